@@ -1,0 +1,228 @@
+#include "embroider.h"
+
+#include <QHash>
+#include <QTransform>
+#include <cmath>
+
+namespace tavrel::art {
+
+QColor shade(const QColor &c, double amount) {
+    auto ch = [amount](int v) { return std::clamp(int(std::lround(v * amount)), 0, 255); };
+    return QColor(ch(c.red()), ch(c.green()), ch(c.blue()));
+}
+
+namespace {
+
+// A stable per-thread value in [-1, 1]: thickness and tint of one linen thread.
+double threadTint(std::uint32_t i, std::uint32_t salt) {
+    std::uint32_t h = i * 2654435761u ^ salt * 2246822519u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return double(h & 0xffff) / 32767.5 - 1.0;
+}
+
+} // namespace
+
+void linenGround(QImage &img, const QColor &base, int x0, int period) {
+    // Plain weave: threads 3 px wide (5 px for a repeating tile whose period in
+    // threads is even), warp over weft on alternate cells.
+    const int t = period > 0 ? 5 : 3;
+    const double across[5] = {0.92, 1.0, 1.04, 1.0, 0.95};
+    const double across3[3] = {0.93, 1.04, 0.97};
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        const int j = y / t, fy = y % t;
+        const std::uint32_t jw = period > 0 ? std::uint32_t(j % period) : std::uint32_t(j);
+        const double weftTint = 1.0 + 0.035 * threadTint(jw, 7);
+        for (int x = 0; x < w; ++x) {
+            const int gx = x + x0;
+            const int i = gx / t, fx = gx % t;
+            const std::uint32_t iw = period > 0 ? std::uint32_t(i % period) : std::uint32_t(i);
+            double f;
+            if (((i + j) & 1) == 0) {   // warp (vertical thread) on top
+                f = (t == 5 ? across[fx] : across3[fx]) * (1.0 + 0.035 * threadTint(iw, 3));
+            } else {                    // weft (horizontal thread) on top
+                f = (t == 5 ? across[fy] : across3[fy]) * weftTint;
+            }
+            row[x] = qRgb(std::clamp(int(base.red() * f), 0, 255), std::clamp(int(base.green() * f), 0, 255),
+                          std::clamp(int(base.blue() * f), 0, 255));
+        }
+    }
+}
+
+void Needle::stitch(QPointF a, QPointF b, const QColor &c, double width) {
+    const QColor body = shade(c, m_rng.range(0.93, 1.05));
+    m_p.setPen(QPen(body, width, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a, b);
+    // The sheen along the twist of the wool.
+    QPointF d = b - a;
+    const double len = std::hypot(d.x(), d.y());
+    if (len < 0.5) return;
+    const QPointF n(-d.y() / len, d.x() / len);
+    m_p.setPen(QPen(shade(body, 1.22), width * 0.33, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a + d * 0.2 - n * width * 0.18, b - d * 0.2 - n * width * 0.18);
+}
+
+void Needle::stem(const QPolygonF &line, const QColor &c, double width, double stitchLen) {
+    if (line.size() < 2) return;
+    std::vector<double> acc(line.size(), 0.0);
+    for (int i = 1; i < line.size(); ++i)
+        acc[i] = acc[i - 1] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+    const double total = acc.back();
+    if (total < 0.1) return;
+    auto at = [&](double s) {
+        s = std::clamp(s, 0.0, total);
+        std::size_t k = 1;
+        while (k + 1 < acc.size() && acc[k] < s) ++k;
+        const double seg = acc[k] - acc[k - 1];
+        const double u = seg > 0 ? (s - acc[k - 1]) / seg : 0;
+        return line[int(k) - 1] + (line[int(k)] - line[int(k) - 1]) * u;
+    };
+    if (total <= stitchLen) {
+        stitch(line.front(), line.back(), c, width);
+        return;
+    }
+    const double step = stitchLen * 0.55;
+    for (double s = 0; s < total - stitchLen * 0.3; s += step) {
+        const QPointF a = at(s), b = at(std::min(s + stitchLen, total));
+        const QPointF d = b - a;
+        const double len = std::hypot(d.x(), d.y());
+        if (len < 0.3) continue;
+        const QPointF n(-d.y() / len, d.x() / len);
+        stitch(a + n * width * 0.3, b - n * width * 0.3, c, width);
+    }
+}
+
+void Needle::stemPath(const QPainterPath &path, const QColor &c, double width, double stitchLen) {
+    for (const QPolygonF &poly : path.toSubpathPolygons()) stem(poly, c, width, stitchLen);
+}
+
+void Needle::fill(const QPainterPath &region, const QColor &c, double angle, const QColor &outline,
+                  double couchSpacing) {
+    const QRectF box = region.boundingRect().adjusted(-3, -3, 3, 3);
+    if (box.isEmpty()) return;
+    m_p.save();
+    m_p.setClipPath(region, Qt::IntersectClip);
+    const QPointF centre = box.center();
+    const double r = std::hypot(box.width(), box.height()) / 2 + 2;
+    const double rad = angle * M_PI / 180.0;
+    const QPointF dir(std::cos(rad), std::sin(rad)), nrm(-std::sin(rad), std::cos(rad));
+    // Laid threads, side by side.
+    int k = 0;
+    for (double o = -r; o <= r; o += 2.0, ++k) {
+        const QPointF a = centre + nrm * o - dir * r, b = centre + nrm * o + dir * r;
+        const QColor body = shade(c, (k % 3 == 0 ? 0.95 : 1.0) * m_rng.range(0.97, 1.03));
+        m_p.setPen(QPen(body, 2.3, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a, b);
+        m_p.setPen(QPen(shade(body, 1.16), 0.7, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a - nrm * 0.4, b - nrm * 0.4);
+    }
+    // Couching threads across them, each tied down by small stitches.
+    const QColor couch = shade(c, 0.72);
+    int row = 0;
+    for (double o = -r; o <= r; o += couchSpacing, ++row) {
+        const QPointF a = centre + dir * o - nrm * r, b = centre + dir * o + nrm * r;
+        m_p.setPen(QPen(couch, 1.1, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a, b);
+        m_p.setPen(QPen(shade(couch, 0.85), 0.9, Qt::SolidLine, Qt::RoundCap));
+        for (double t = (row & 1) ? 2.0 : 0.0; t < 2 * r; t += 4.0) {
+            const QPointF p = a + nrm * t;
+            m_p.drawLine(p - dir * 1.2, p + dir * 1.2);
+        }
+    }
+    m_p.restore();
+    if (outline.isValid()) stemPath(region, outline, 2.0, 4.5);
+}
+
+void Needle::knot(QPointF at, const QColor &c, double size) {
+    m_p.setPen(Qt::NoPen);
+    m_p.setBrush(shade(c, m_rng.range(0.95, 1.05)));
+    m_p.drawEllipse(at, size / 2, size / 2);
+    m_p.setBrush(Qt::NoBrush);
+}
+
+namespace {
+
+// Strokes on a 4 x 6 grid (y down), strokes separated by '|'.
+const QHash<QChar, const char *> &glyphs() {
+    static const QHash<QChar, const char *> g = {
+        {'A', "0,6 2,0 4,6|1,4 3,4"},
+        {'B', "0,6 0,0 3,0 4,1 4,2 3,3 0,3|3,3 4,4 4,5 3,6 0,6"},
+        {'C', "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5"},
+        {'D', "0,0 0,6 2,6 4,4 4,2 2,0 0,0"},
+        {'E', "4,0 0,0 0,6 4,6|0,3 3,3"},
+        {'F', "4,0 0,0 0,6|0,3 3,3"},
+        {'G', "4,1 3,0 1,0 0,1 0,5 1,6 3,6 4,5 4,3 2,3"},
+        {'H', "0,0 0,6|4,0 4,6|0,3 4,3"},
+        {'I', "2,0 2,6|1,0 3,0|1,6 3,6"},
+        {'J', "4,0 4,5 3,6 1,6 0,5"},
+        {'K', "0,0 0,6|4,0 0,3 4,6"},
+        {'L', "0,0 0,6 4,6"},
+        {'M', "0,6 0,0 2,3 4,0 4,6"},
+        {'N', "0,6 0,0 4,6 4,0"},
+        {'O', "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0"},
+        {'P', "0,6 0,0 3,0 4,1 4,2 3,3 0,3"},
+        {'Q', "1,0 3,0 4,1 4,5 3,6 1,6 0,5 0,1 1,0|2,4 4,6"},
+        {'R', "0,6 0,0 3,0 4,1 4,2 3,3 0,3|2,3 4,6"},
+        {'S', "4,1 3,0 1,0 0,1 0,2 1,3 3,3 4,4 4,5 3,6 1,6 0,5"},
+        {'T', "0,0 4,0|2,0 2,6"},
+        {'U', "0,0 0,5 1,6 3,6 4,5 4,0"},
+        {'V', "0,0 2,6 4,0"},
+        {'W', "0,0 1,6 2,2 3,6 4,0"},
+        {'X', "0,0 4,6|4,0 0,6"},
+        {'Y', "0,0 2,3 4,0|2,3 2,6"},
+        {'Z', "0,0 4,0 0,6 4,6"},
+        {'a', "0.3,2.4 1,2 3,2 4,3 4,6|4,4 1,4 0,5 1,6 3,6 4,5"},
+        {'c', "4,3 3,2 1,2 0,3 0,5 1,6 3,6 4,5"},
+        {'d', "4,0 4,6|4,3 3,2 1,2 0,3 0,5 1,6 3,6 4,5"},
+        {'e', "0,4 4,4 4,3 3,2 1,2 0,3 0,5 1,6 3,6 4,5.4"},
+        {'h', "0,0 0,6|0,3 1,2 3,2 4,3 4,6"},
+        {'i', "2,2 2,6|2,0.4 2,0.9"},
+        {'l', "2,0 2,5 3,6"},
+        {'n', "0,2 0,6|0,3 1,2 3,2 4,3 4,6"},
+        {'o', "1,2 3,2 4,3 4,5 3,6 1,6 0,5 0,3 1,2"},
+        {'r', "0,2 0,6|0,4 1,3 2,2 4,2"},
+        {'s', "4,2.5 3,2 1,2 0,3 1,4 3,4 4,5 3,6 1,6 0,5.5"},
+        {'t', "1.5,0.5 1.5,5 2.5,6 4,6|0,2 3.5,2"},
+        {'u', "0,2 0,5 1,6 3,6 4,5|4,2 4,6"},
+        {'v', "0,2 2,6 4,2"},
+    };
+    return g;
+}
+
+constexpr double Advance = 5.6;   // grid units per letter
+constexpr double Space = 3.2;
+
+} // namespace
+
+double Needle::textWidth(const QString &s, double height) {
+    const double u = height / 6.0;
+    double w = 0;
+    for (QChar ch : s) w += (ch == ' ' ? Space : Advance) * u;
+    return w;
+}
+
+double Needle::text(const QString &s, QPointF topLeft, double height, const QColor &c, double width) {
+    const double u = height / 6.0;
+    double x = topLeft.x();
+    for (QChar ch : s) {
+        if (ch == ' ') { x += Space * u; continue; }
+        const char *g = glyphs().value(ch, nullptr);
+        if (g) {
+            for (const QString &strokeText : QString::fromLatin1(g).split('|')) {
+                QPolygonF poly;
+                for (const QString &pt : strokeText.split(' ', Qt::SkipEmptyParts)) {
+                    const auto xy = pt.split(',');
+                    poly << QPointF(x + xy[0].toDouble() * u, topLeft.y() + xy[1].toDouble() * u);
+                }
+                stem(poly, c, width, std::max(2.6, u * 1.6));
+            }
+        }
+        x += Advance * u;
+    }
+    return x - topLeft.x();
+}
+
+} // namespace tavrel::art

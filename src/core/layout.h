@@ -1,0 +1,24 @@
+#pragma once
+// Layout arithmetic of the saver window. Integer division truncates toward zero.
+namespace tavrel {
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Rect &) const = default;
+};
+
+struct SaverLayout {
+    Rect Panel1, Panel3, Panel4, ScrollBar1, Image3, Label2, Label5, Label6, BitBtn1, BitBtn2, Button1;
+    bool operator==(const SaverLayout &) const = default;
+};
+
+// The design places of the controls, before any layout pass.
+SaverLayout designLayout();
+
+// One layout pass over `current` for a screen of the given size.
+// The notes text's width that places Button1 is its design width 773 during the
+// pass at window creation, and the notes panel's inner width (Panel3 - 20) later.
+SaverLayout layoutFor(const SaverLayout &current, int screenWidth, int screenHeight,
+                      bool fitScreenWidth, bool atWindowCreation);
+
+} // namespace tavrel

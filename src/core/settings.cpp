@@ -1,0 +1,71 @@
+#include "core/settings.h"
+
+#include "core/inifile.h"
+#include "core/inttext.h"
+
+namespace tavrel {
+
+namespace {
+
+// ProgramDir ends with a separator; tolerate one without it.
+std::string settingsPath(const std::string &programDir, const char *fileName)
+{
+    std::string path = programDir;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + fileName;
+}
+
+// The three users spell the name differently; the case-blind lookup makes them one file.
+constexpr const char *SaverFileName = "tavrelsvr.INI";
+constexpr const char *DialogReadFileName = "tavrelsvr.ini";
+constexpr const char *DialogWriteFileName = "tavrelsvr.INI";
+
+const char *flagText(bool on) { return on ? "1" : "0"; }
+
+} // namespace
+
+void readSaverSettings(const std::string &programDir, SaverSettings &values)
+{
+    const IniFile ini(settingsPath(programDir, SaverFileName));
+    if (!ini.exists())
+        return;
+    const std::string speed = ini.readString(SettingsSection, "speed", "");
+    const std::string pixels = ini.readString(SettingsSection, "pixels", "");
+    values.TopicJump = flagFromText(ini.readString(SettingsSection, "topic jump", ""));
+    values.ResumeFromLast = flagFromText(ini.readString(SettingsSection, "resume", ""));
+    values.FitScreenWidth = flagFromText(ini.readString(SettingsSection, "fixed size", ""));
+    values.ShowLatin = flagFromText(ini.readString(SettingsSection, "Latin", ""));
+    values.ShowEnglish = flagFromText(ini.readString(SettingsSection, "English", ""));
+    // A negative speed is its unsigned pattern: an interval of weeks.
+    values.interval = static_cast<std::uint32_t>(StrToInt(speed));
+    values.ScrollStep = StrToInt(pixels);
+}
+
+void readDialogSettings(const std::string &programDir, DialogSettings &values)
+{
+    const IniFile ini(settingsPath(programDir, DialogReadFileName));
+    if (!ini.exists())
+        return;
+    values.speed = ini.readString(SettingsSection, "speed", "");
+    values.pixels = ini.readString(SettingsSection, "pixels", "");
+    values.topic = flagFromText(ini.readString(SettingsSection, "topic jump", ""));
+    values.resume = flagFromText(ini.readString(SettingsSection, "resume", ""));
+    values.fixed = flagFromText(ini.readString(SettingsSection, "fixed size", ""));
+    values.latin = flagFromText(ini.readString(SettingsSection, "latin", ""));
+    values.english = flagFromText(ini.readString(SettingsSection, "english", ""));
+}
+
+void writeDialogSettings(const std::string &programDir, const DialogSettings &values)
+{
+    IniFile ini(settingsPath(programDir, DialogWriteFileName));
+    ini.writeString(SettingsSection, "speed", values.speed);
+    ini.writeString(SettingsSection, "pixels", values.pixels);
+    ini.writeString(SettingsSection, "topic jump", flagText(values.topic));
+    ini.writeString(SettingsSection, "resume", flagText(values.resume));
+    ini.writeString(SettingsSection, "fixed size", flagText(values.fixed));
+    ini.writeString(SettingsSection, "Latin", flagText(values.latin));
+    ini.writeString(SettingsSection, "English", flagText(values.english));
+}
+
+} // namespace tavrel

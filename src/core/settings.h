@@ -1,0 +1,48 @@
+#pragma once
+// The settings file tavrelsvr.ini beside the executable, section "settings".
+#include <cstdint>
+#include <string>
+
+namespace tavrel {
+
+inline constexpr const char *SettingsSection = "settings";
+
+// The saver window's working values. Their initial values are those the window
+// has before any file is read: interval 50 ms, step 1, every flag false.
+struct SaverSettings {
+    std::uint32_t interval = 50;   // Timer2, milliseconds; 0 never ticks
+    std::int32_t ScrollStep = 1;   // pixels added per tick, may be negative
+    bool TopicJump = false;
+    bool ResumeFromLast = false;
+    bool FitScreenWidth = false;
+    bool ShowLatin = false;
+    bool ShowEnglish = false;
+};
+
+// Reader of the saver window's set-up step. When the file is absent nothing
+// changes. Otherwise the flags are read and stored first, then speed is converted
+// into interval, then pixels into ScrollStep; a conversion error is thrown at that
+// point, so the values stored before it stay stored.
+void readSaverSettings(const std::string &programDir, SaverSettings &values);
+
+// The settings dialog's controls, as text and ticks.
+struct DialogSettings {
+    std::string speed = "50";
+    std::string pixels = "1";
+    bool topic = false;
+    bool resume = true;
+    bool fixed = false;
+    bool latin = false;
+    bool english = false;
+};
+
+// Reader of the dialog's activation: fills every field from the file when it is
+// present (absent keys give empty text and unticked boxes); leaves all as they
+// are when the file is absent. Never throws for a damaged file.
+void readDialogSettings(const std::string &programDir, DialogSettings &values);
+
+// Writer of the dialog's OK: the seven keys in order, texts exactly as typed,
+// flags as "1"/"0". Throws WriteError at the first key that cannot be written.
+void writeDialogSettings(const std::string &programDir, const DialogSettings &values);
+
+} // namespace tavrel

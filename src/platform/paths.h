@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace tavrel {
+
+// The folder of the running executable, ending in "/".
+std::string programDir();
+// The running executable's full path.
+std::string executablePath();
+// $XDG_CONFIG_HOME, else $HOME/.config; no trailing "/". Where PositionStore lives.
+std::string configDir();
+// XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Desktop.
+std::string desktopDir();
+
+} // namespace tavrel

@@ -1,0 +1,518 @@
+#include "ui/bkg.h"
+
+#include "core/autoscroll.h"
+#include "core/errors.h"
+#include "core/inttext.h"
+#include "core/positionstore.h"
+#include "core/texts.h"
+#include "ui/errorreport.h"
+#include "ui/setup.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <filesystem>
+
+namespace tavrel {
+
+TSaverForm *SaverForm = nullptr;
+
+namespace {
+const QColor Maroon(128, 0, 0);
+const QColor Silver(192, 192, 192);
+
+QFont pixelFont(const char *family, int pixels, bool bold = false) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
+
+QPixmap art(const char *name) { return QPixmap(QStringLiteral(":/art/") + QLatin1String(name)); }
+
+QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+} // namespace
+
+TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
+    : QWidget(parent), m_options(std::move(options)) {
+    SaverForm = this;
+    setWindowTitle(QStringLiteral("The Tavrel Veredidu"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::ArrowCursor);
+    setFont(pixelFont("MS Sans Serif", 11));
+    // Keys reach the window's own handler only when no control has the focus.
+    setFocusPolicy(Qt::NoFocus);
+    m_layout = designLayout();
+    buildControls();
+
+    Timer2 = new SaverTimer(this);
+    Timer2->setInterval(50);
+    connect(Timer2, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer2Timer(); }); });
+    Timer3 = new SaverTimer(this);
+    Timer3->setInterval(20000);
+    connect(Timer3, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer3Timer(); }); });
+    Timer3->setEnabled(true);   // counts from the window's creation
+
+    // Activation runs again when the focus comes back from a settings dialog.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
+        if (w)
+            m_lastFocusWindow = w;
+    });
+
+    ErrorReport::guarded([this] { FormCreate(); });
+    m_createdPass = false;
+}
+
+TSaverForm::~TSaverForm() {
+    // The host destroying the window: the close action, unless a close has run.
+    closeAction();
+    if (SaverForm == this)
+        SaverForm = nullptr;
+}
+
+void TSaverForm::buildControls() {
+    const SaverLayout &d = m_layout;
+
+    TileImage1 = new TTileImage(this);
+    TileImage1->setTile(art("tile.png"));
+    connect(TileImage1, &TTileImage::clicked, this, [this] { BitBtn1Click(); });
+
+    Image4 = new TPicture(this);
+    Image4->setGeometry(0, 0, 185, 105);
+    Image4->setPicture(art("preview.png"));
+    Image4->setTransparentFromBottomLeft();
+    Image4->hide();
+
+    Label7 = new TClickLabel(QStringLiteral("More tapestries to scroll at www.example.org/tavrel"), this);
+    Label7->setGeometry(26, 44, 256, 19);
+    Label7->setFont(pixelFont("Arial", 16, true));
+    Label7->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    Label7->adjustSize();
+    Label7->hide();
+
+    Panel1 = new TPanel(this);
+    Panel1->setBevels(TPanel::Raised, TPanel::Lowered, 2, 1, true);
+    Panel1->setColor(Maroon);
+    Panel1->setFont(pixelFont("Arial", 11));
+    Panel1->setCursor(Qt::ForbiddenCursor);
+    place(Panel1, d.Panel1);
+    Panel1->resize(d.Panel1.width, 457);
+    connect(Panel1, &TPanel::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
+
+    Image3 = new TPicture(Panel1);
+    Image3->setPicture(art("strip.png"));
+    place(Image3, d.Image3);
+
+    auto caption = [this](const Rect &r, const QString &text) {
+        auto *l = new TClickLabel(text, Panel1);
+        place(l, r);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setWordWrap(true);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+        return l;
+    };
+    Label2 = caption(d.Label2,
+                     QStringLiteral("Look at the Notes then click the tapestry and it will scroll. Click the scrollbar "
+                                    "and it will stop scrolling.\nYou can scroll manually to any point on the tapestry "
+                                    "and it will stop scrolling. Click on the tapestry and it will scroll again from "
+                                    "the new point"));
+    Label2->setCursor(Qt::ForbiddenCursor);
+    Label4 = new TClickLabel(QStringLiteral("scroll position"), Panel1);
+    Label4->setGeometry(16, 435, 52, 10);
+    Label4->setFont(pixelFont("MS Serif", 8));
+    Label4->setStyleSheet(QStringLiteral("color: silver; background: transparent;"));
+    Label5 = caption(d.Label5, QStringLiteral("Literal Latin"));
+    Label5->setFont(pixelFont("Book Antiqua", 11, true));
+    Label6 = caption(d.Label6, QStringLiteral("Literal English"));
+    connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
+    m_captions = Captions{Label2->text().toStdString(), Label5->text().toStdString(), Label6->text().toStdString()};
+
+    ScrollBar1 = new TScrollBar(Panel1);
+    place(ScrollBar1, d.ScrollBar1);
+    ScrollBar1->setRange(ScrollMin, ScrollMax);
+    ScrollBar1->setSingleStep(2);
+    ScrollBar1->setPageStep(5);
+    ScrollBar1->setCursor(Qt::PointingHandCursor);
+    connect(ScrollBar1, &QScrollBar::actionTriggered, this,
+            [this](int) { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
+    connect(ScrollBar1, &TScrollBar::endScroll, this, [this] { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
+    // Assignments from code reach the handler directly (setPosition); only user
+    // actions arrive through the signal, and an error there is reported here.
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int) {
+        if (!m_inAssignment)
+            ErrorReport::guarded([this] { ScrollBar1Change(); });
+    });
+
+    Panel2 = new TPanel(Panel1);
+    Panel2->setBevels(TPanel::None, TPanel::None, 1, 1, false);
+    Panel2->setColor(Maroon);
+    Panel2->setGeometry(16, 12, 481, 43);
+    Image2 = new TPicture(Panel2);
+    Image2->setGeometry(1, 1, 479, 41);
+    Image2->setPicture(art("title.png"));
+    Image2->setCursor(Qt::ForbiddenCursor);
+
+    BitBtn2 = new TPictureButton(Panel1);
+    place(BitBtn2, d.BitBtn2);
+    BitBtn2->setPicture(art("notes.png"));
+    BitBtn2->setCursor(Qt::PointingHandCursor);
+    BitBtn2->setToolTip(QStringLiteral("Read instructions and notes and access settings"));
+    connect(BitBtn2, &QAbstractButton::clicked, this, [this] { BitBtn2Click(); });
+
+    BitBtn1 = new TPictureButton(Panel1);
+    place(BitBtn1, d.BitBtn1);
+    BitBtn1->setPicture(art("close.png"));
+    BitBtn1->setCursor(Qt::PointingHandCursor);
+    BitBtn1->setToolTip(
+        QStringLiteral("Close screensaver here. Normal mouse movement and key press closure is disabled"));
+    connect(BitBtn1, &QAbstractButton::clicked, this, [this] { BitBtn1Click(); });
+
+    Panel4 = new TPanel(Panel1);
+    Panel4->setColor(Maroon);
+    place(Panel4, d.Panel4);
+    Image1 = new TPanoramaImage(Panel4);
+    Image1->setGeometry(-8, 8, 785, 297);
+    Image1->setCursor(Qt::ForbiddenCursor);
+    connect(Image1, &TPanoramaImage::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
+    Label3 = new TClickLabel(Panel4);
+    Label3->setGeometry(168, 128, 352, 49);
+    Label3->setWordWrap(true);
+    Label3->setStyleSheet(QStringLiteral("background: yellow; color: black;"));
+    Label3->hide();
+
+    Panel3 = new TPanel(this);
+    Panel3->setBevels(TPanel::Raised, TPanel::Lowered, 3, 2, true);
+    Panel3->setColor(Maroon);
+    Panel3->setGeometry(88, 224, 793, 329);
+    Memo1 = new TMemo(Panel3);
+    Memo1->setGeometry(8, 8, 773, 309);
+    Memo1->setFont(pixelFont("Arial", 11));
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(128,0,0); color: silver; border: none; }"));
+    {
+        QString text;
+        const auto &lines = texts::notes();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i)
+                text += QLatin1Char('\n');
+            text += fromStd(lines[i]);
+        }
+        Memo1->setPlainText(text);
+    }
+    connect(Memo1, &TMemo::clicked, this, [this] { Memo1Click(); });
+    Button1 = new QPushButton(QStringLiteral("Settings"), Panel3);
+    Button1->setGeometry(698, 52, 75, 14);
+    Button1->setFont(pixelFont("MS Sans Serif", 10));
+    Button1->raise();
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Panel3->hide();
+
+    // Keyboard order: in the frame the scroll bar first, so it takes the focus.
+    QWidget::setTabOrder(ScrollBar1, BitBtn1);
+    QWidget::setTabOrder(BitBtn1, BitBtn2);
+    QWidget::setTabOrder(BitBtn2, Memo1);
+    QWidget::setTabOrder(Memo1, Button1);
+}
+
+// --- Set-up, show, activation -------------------------------------------------------------
+
+QSize TSaverForm::screenSize() const {
+    if (m_options.screenSize)
+        return *m_options.screenSize;
+    if (m_options.hosted && m_hostWindow)
+        return m_hostWindow->size();
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        return s->geometry().size();
+    return {1024, 768};
+}
+
+void TSaverForm::FormCreate() {
+    // 1. Full screen, borderless (the preview and hosted windows are placed by start-up).
+    const QSize screen = screenSize();
+    if (m_options.hostWindow == 0) {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        setGeometry(0, 0, screen.width(), screen.height());
+    }
+    TileImage1->setGeometry(0, 0, width(), height());
+    // 2. and 3.
+    NextTopicPosition = 0;
+    ProgramDir = m_options.programDir;
+    // 4. The settings; a conversion error ends the pass here.
+    const std::uint32_t before = settings.interval;
+    try {
+        readSaverSettings(ProgramDir, settings);
+    } catch (...) {
+        if (settings.interval != before)
+            Timer2->setInterval(settings.interval);
+        throw;
+    }
+    Timer2->setInterval(settings.interval);
+    // 5. The layout.
+    applyLayout(layoutFor(m_layout, screen.width(), screen.height(), settings.FitScreenWidth, m_createdPass));
+}
+
+void TSaverForm::applyLayout(const SaverLayout &l) {
+    m_layout = l;
+    place(Panel1, l.Panel1);
+    place(Panel3, l.Panel3);
+    place(Panel4, l.Panel4);
+    place(ScrollBar1, l.ScrollBar1);
+    place(Image3, l.Image3);
+    place(Label2, l.Label2);
+    place(Label5, l.Label5);
+    place(Label6, l.Label6);
+    place(BitBtn1, l.BitBtn1);
+    place(BitBtn2, l.BitBtn2);
+    place(Button1, l.Button1);
+    // The notes text always fills the notes panel's inner area.
+    const int inset = 8;
+    Memo1->setGeometry(inset, inset, Panel3->width() - 2 * inset - 4, Panel3->height() - 2 * inset - 4);
+    Button1->raise();
+}
+
+void TSaverForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (m_restored)
+        return;
+    restorePositionStore();
+    m_restored = true;
+    FormShow();
+}
+
+void TSaverForm::FormShow() {
+    if (m_options.mode != ModePreview || !m_hostWindow)
+        return;
+    // The still picture over the whole host.
+    Image4->setGeometry(0, 0, m_hostWindow->width(), m_hostWindow->height());
+    Image4->show();
+    Image4->raise();
+    Panel1->raise();
+}
+
+void TSaverForm::FormActivate() {
+    if (m_options.mode == ModeRun)
+        setCursor(Qt::ArrowCursor);
+    m_sections.activate(settings.ResumeFromLast, ProgramDir);
+}
+
+bool TSaverForm::event(QEvent *e) {
+    if (e->type() == QEvent::WindowActivate && m_options.mode == ModeRun && !m_options.hosted) {
+        // The first activation after showing, and each return from a settings dialog.
+        bool fromSetup = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TSetupForm *>(w) && w->windowHandle() && w->windowHandle() == m_lastFocusWindow)
+                fromSetup = true;
+        if (!m_activatedOnce || fromSetup) {
+            m_activatedOnce = true;
+            if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
+                ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
+            ErrorReport::guarded([this] { FormActivate(); });
+        }
+    }
+    return QWidget::event(e);
+}
+
+// --- Position store -------------------------------------------------------------------------
+
+void TSaverForm::restorePositionStore() {
+    if (m_options.positionStorePath.empty())
+        return;
+    // Errors here, a failed section load among them, are ignored; the state they leave stays.
+    try {
+        PositionStore store(m_options.positionStorePath);
+        const int restored = store.restorePosition(ScrollBar1->value());
+        setPosition(restored);
+    } catch (const std::exception &) {
+    }
+}
+
+void TSaverForm::savePositionStore() {
+    if (m_options.positionStorePath.empty())
+        return;
+    WindowPlacement p;
+    const QSize screen = screenSize();
+    p.screenWidth = screen.width();
+    p.screenHeight = screen.height();
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        p.pixelsPerInch = qRound(s->logicalDotsPerInch());
+    const QRect g = geometry();
+    p.left = g.left();
+    p.top = g.top();
+    p.right = g.left() + g.width();
+    p.bottom = g.top() + g.height();
+    PositionStore store(m_options.positionStorePath);
+    store.save(p, false, ScrollBar1->value());
+}
+
+void TSaverForm::closeAction() {
+    if (m_saved)
+        return;
+    m_saved = true;
+    // 1. PositionStore, once the window has restored it.
+    if (m_restored)
+        ErrorReport::guarded([this] { savePositionStore(); });
+    // 2. The cursor visible again; no grab left behind.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
+void TSaverForm::closeEvent(QCloseEvent *event) {
+    closeAction();
+    event->accept();
+    QApplication::quit();
+}
+
+void TSaverForm::BitBtn1Click() {
+    close();
+}
+
+void TSaverForm::keyPressEvent(QKeyEvent *event) {
+    // FormKeyDown: only keys that reach the window itself, not a control.
+    if (m_options.hosted || m_options.mode == ModePreview)
+        return;
+    event->accept();
+    Label7->show();
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    close();
+}
+
+// --- Sections -------------------------------------------------------------------------------
+
+int TSaverForm::position() const { return ScrollBar1->value(); }
+
+void TSaverForm::setPosition(int value) {
+    // The scroll bar's assignment: clamp, then the change handler before returning.
+    const int clamped = std::clamp(value, ScrollMin, ScrollMax);
+    if (clamped == ScrollBar1->value())
+        return;
+    m_inAssignment++;
+    struct Leave { int &n; ~Leave() { --n; } } leave{m_inAssignment};
+    ScrollBar1->setValue(clamped);
+    ScrollBar1Change();
+}
+
+void TSaverForm::ScrollBar1Change() {
+    m_sections.positionChanged();
+}
+
+void TSaverForm::setPositionLabel(int value) { Label4->setText(QString::number(value)); }
+
+void TSaverForm::setImageLeft(int left) {
+    if (Image1->x() != left)
+        Image1->move(left, 8);
+}
+
+std::string TSaverForm::sectionPath(Section section) const {
+    return ProgramDir + (section == Section::A ? "tavrela.jpg" : "tavrelb.jpg");
+}
+
+bool TSaverForm::sectionFileExists(Section section) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(sectionPath(section), ec);
+}
+
+void TSaverForm::loadSection(Section section) {
+    QImage image = m_options.loadPicture(sectionPath(section));
+    Image1->setImage(std::move(image));
+    Image1->Tag = m_sections.SectionFlag();
+}
+
+void TSaverForm::showMissingFile(const std::string &caption) {
+    Label3->setText(fromStd(caption));
+    Label3->show();
+}
+
+// --- Auto-scroll and captions -------------------------------------------------------------------
+
+CaptionTexts TSaverForm::captionTexts() const {
+    return CaptionTexts{texts::commentary(), texts::latin(), texts::english()};
+}
+
+Captions TSaverForm::currentCaptions() const {
+    return m_captions;
+}
+
+void TSaverForm::setCaptions(const Captions &c) {
+    // Only what changed is touched, so only that is repainted.
+    if (c.Label2 != m_captions.Label2)
+        Label2->setText(fromStd(c.Label2));
+    if (c.Label5 != m_captions.Label5)
+        Label5->setText(fromStd(c.Label5));
+    if (c.Label6 != m_captions.Label6)
+        Label6->setText(fromStd(c.Label6));
+    m_captions = c;
+}
+
+void TSaverForm::Timer2Timer() {
+    Captions c = currentCaptions();
+    const TickSettings tick{settings.TopicJump, settings.ScrollStep, settings.ShowLatin, settings.ShowEnglish};
+    autoScrollTick(*this, tick, captionTexts(), c, NextTopicPosition);
+    setCaptions(c);
+    emit ticked(ScrollBar1->value());
+}
+
+void TSaverForm::Timer3Timer() {
+    if (Panel3->isVisible())
+        return;   // stays on: the next tick tries again
+    Timer2->setEnabled(true);
+    Timer3->setEnabled(false);
+}
+
+void TSaverForm::Panel1Click() {
+    Timer2->setEnabled(true);
+    Image1->setCursor(Qt::ForbiddenCursor);
+}
+
+void TSaverForm::ScrollBar1Scroll() {
+    Timer2->setEnabled(false);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Captions c = currentCaptions();
+    scrollCaptionUpdate(ScrollBar1->value(), settings.ShowLatin, settings.ShowEnglish, captionTexts(), c);
+    setCaptions(c);
+}
+
+// --- Notes panel ----------------------------------------------------------------------------------
+
+void TSaverForm::BitBtn2Click() {
+    Panel3->show();
+    Panel3->raise();
+    Timer2->setEnabled(false);
+    setCursor(Qt::ArrowCursor);
+}
+
+void TSaverForm::Memo1Click() {
+    const bool focusInside = Panel3->isAncestorOf(QApplication::focusWidget());
+    Panel3->hide();
+    Image1->setCursor(Qt::PointingHandCursor);
+    // A hidden control's focus goes to the window itself, so the next key closes it.
+    if (focusInside || !QApplication::focusWidget())
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TSaverForm::Button1Click() {
+    auto *dialog = new TSetupForm(nullptr);
+    SetupForm = dialog;
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    dialog->BitBtn1->Tag = 1;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void TSaverForm::Label6Click() {
+    Label7->setVisible(!Label7->isVisible());
+    if (Label7->isVisible())
+        Label7->raise();
+}
+
+} // namespace tavrel

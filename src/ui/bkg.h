@@ -1,0 +1,143 @@
+#pragma once
+// The saver window: the framed panorama on the tiled background, its captions,
+// the notes panel, the timers and the position kept between runs.
+#include "core/captiontables.h"
+#include "core/layout.h"
+#include "core/mode.h"
+#include "core/sectionmodel.h"
+#include "core/settings.h"
+#include "ui/savertimer.h"
+#include "ui/widgets.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPushButton;
+class QWindow;
+
+namespace tavrel {
+
+class TSetupForm;
+
+// How the saver window is started.
+struct SaverOptions {
+    SaverMode mode = ModeRun;
+    // The window the saver draws into: the preview host, or the window a
+    // screen-saver daemon gives. 0: a top-level window of its own.
+    std::uint32_t hostWindow = 0;
+    // Started by the screen-saver daemon: laid out for the host's size, scrolls
+    // at once, takes no input.
+    bool hosted = false;
+    std::string programDir;         // folder of the executable, ending in "/"
+    std::string positionStorePath;  // full path of the PositionStore file
+    // Loads a section picture; throws LoadError. Tests pass their own.
+    std::function<QImage(const std::string &path)> loadPicture;
+    // Screen size for the layout; by default the primary screen's.
+    std::optional<QSize> screenSize;
+};
+
+class TSaverForm final : public QWidget, private SectionHost {
+    Q_OBJECT
+public:
+    explicit TSaverForm(SaverOptions options, QWidget *parent = nullptr);
+    ~TSaverForm() override;
+
+    // The set-up step: full-screen placement, NextTopicPosition, ProgramDir, the
+    // settings read, the layout. Throws the settings' ConversionError, which
+    // ends the pass before the layout.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void Timer2Timer();
+    void Timer3Timer();
+    void ScrollBar1Change();
+    void ScrollBar1Scroll();
+    void Panel1Click();
+    void BitBtn1Click();   // close, then end the program
+    void BitBtn2Click();
+    void Memo1Click();
+    void Button1Click();
+    void Label6Click();
+
+    // The close action: writes PositionStore (once the window has restored it)
+    // and makes the cursor visible. Safe to call more than once.
+    void closeAction();
+
+    // Working values read by the set-up step.
+    SaverSettings settings;
+    int NextTopicPosition = 0;
+    std::string ProgramDir;
+    const SaverLayout &layout() const { return m_layout; }
+    SectionModel &sections() { return m_sections; }
+
+    // Controls, named as on the form.
+    TTileImage *TileImage1;
+    TPicture *Image4;
+    TClickLabel *Label7;
+    TPanel *Panel1;
+    TPicture *Image3;
+    TClickLabel *Label2, *Label4, *Label5, *Label6;
+    TScrollBar *ScrollBar1;
+    TPanel *Panel2;
+    TPicture *Image2;
+    TPictureButton *BitBtn2, *BitBtn1;
+    TPanel *Panel4;
+    TPanoramaImage *Image1;
+    TClickLabel *Label3;
+    TPanel *Panel3;
+    TMemo *Memo1;
+    QPushButton *Button1;
+    SaverTimer *Timer2, *Timer3;
+
+signals:
+    // After each tick, with the position it left (for the benchmarks and tests).
+    void ticked(int position);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    // SectionHost: how the section model acts on the window.
+    int position() const override;
+    void setPosition(int position) override;
+    void setPositionLabel(int position) override;
+    void setImageLeft(int left) override;
+    bool sectionFileExists(Section section) const override;
+    void loadSection(Section section) override;
+    void showMissingFile(const std::string &caption) override;
+
+    void buildControls();
+    void applyLayout(const SaverLayout &layout);
+    void restorePositionStore();
+    void savePositionStore();
+    QSize screenSize() const;
+    std::string sectionPath(Section section) const;
+    CaptionTexts captionTexts() const;
+    void setCaptions(const Captions &captions);
+    Captions currentCaptions() const;
+
+    SaverOptions m_options;
+    SaverLayout m_layout;
+    SectionModel m_sections{*this};
+    bool m_restored = false;     // PositionStore read: the close may write it
+    bool m_saved = false;
+    bool m_activatedOnce = false;
+    bool m_closing = false;
+    bool m_createdPass = true;   // the set-up pass that runs at window creation
+    int m_inAssignment = 0;      // > 0 while code assigns the position (handler called directly)
+    QWindow *m_lastFocusWindow = nullptr;
+    Captions m_captions;         // what the three caption labels show   // last window of the program that had the focus
+    QWindow *m_hostWindow = nullptr;
+};
+
+// The one saver window of the run, when there is one.
+extern TSaverForm *SaverForm;
+
+} // namespace tavrel

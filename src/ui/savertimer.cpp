@@ -1,0 +1,35 @@
+#include "ui/savertimer.h"
+
+#include <climits>
+
+namespace tavrel {
+
+SaverTimer::SaverTimer(QObject *parent) : QObject(parent) {
+    m_timer.setSingleShot(false);
+    connect(&m_timer, &QTimer::timeout, this, &SaverTimer::timeout);
+}
+
+void SaverTimer::setEnabled(bool on) {
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    restart();
+}
+
+void SaverTimer::setInterval(std::uint32_t ms) {
+    if (ms == m_interval)
+        return;
+    m_interval = ms;
+    restart();
+}
+
+void SaverTimer::restart() {
+    m_timer.stop();
+    // QTimer takes int milliseconds; a longer interval would wrap into a short one.
+    if (!m_enabled || m_interval == 0 || m_interval > static_cast<std::uint32_t>(INT_MAX))
+        return;
+    m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    m_timer.start(static_cast<int>(m_interval));
+}
+
+} // namespace tavrel

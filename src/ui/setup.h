@@ -1,0 +1,90 @@
+#pragma once
+// The settings dialog: edits and saves the seven settings, applies them at once
+// to a running saver window, writes the desktop launcher and registers the saver
+// with the desktop's screen saver.
+#include <QDialog>
+#include <QPushButton>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace tavrel {
+
+class TClickLabel;
+class TPicture;
+
+// A push button with the form library's integer mark.
+class TBitBtn : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+    int Tag = 0;   // 1: the dialog was opened over a running saver window
+};
+
+class TSetupForm final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetupForm(QWidget *parent = nullptr);
+    ~TSetupForm() override;
+
+    void FormActivate();   // reload the controls from the settings file
+    void BitBtn1Click();   // OK: save, apply to the saver when Tag is 1, close
+    void CancelClick();
+    void Label6Click();    // desktop launcher
+    void Label7Click();    // register as the desktop's screen saver
+
+    QLabel *Label4, *Label3;
+    TPicture *Image2;
+    QLabel *Label1, *Label2, *Label5;
+    TClickLabel *mdURLLabel1, *mdURLLabel2;
+    TClickLabel *Label6, *Label7;
+    QLineEdit *Edit1, *Edit2;
+    TBitBtn *Cancel, *BitBtn1;
+    QCheckBox *topic, *resume, *fixed, *latin, *english;
+
+    // Targets of the two link labels, without a scheme.
+    static const char *const WebAddress;
+    static const char *const MailAddress;
+
+    // What the dialog asks of the desktop. Every dialog uses the one shared set;
+    // tests replace members (a temporary program folder, a fake link opener, an
+    // information box that does not block) and put defaults() back afterwards.
+    struct Services {
+        std::function<std::string()> programDir;     // ending in "/"
+        std::function<bool()> hasHtmlHandler;        // asked once per link label, at its creation
+        std::function<void(const QString &url)> openUrl;
+        // The "Information" box; the default shows it modally over the dialog.
+        std::function<void(QWidget *parent, const QString &text)> showInformation;
+        std::function<void()> writeDesktopLauncher;  // throws WriteError
+        std::function<bool(const std::string &path)> scrFileExists;
+        std::function<void(const std::string &scrPath)> installScreenSaver;
+        std::function<void()> quitProgram;           // a main-window dialog closed
+        static Services defaults();
+    };
+    static Services &services();
+
+    // Whether the link label was live when it was created.
+    bool isLinkLive(const TClickLabel *label) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;   // Esc: the same as Cancel
+
+private:
+    void buildControls();
+    void setUpLinkLabel(TClickLabel *label, bool live, const QString &url);
+    std::string settingsDir() const;
+
+    bool m_link1Live = false;
+    bool m_link2Live = false;
+};
+
+// The newest settings dialog, when there is one.
+extern TSetupForm *SetupForm;
+
+} // namespace tavrel

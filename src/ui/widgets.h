@@ -1,0 +1,144 @@
+#pragma once
+// Small controls the forms are built from: panels with bevels, picture
+// buttons, a tiled background, labels and pictures that report clicks, the
+// notes text, and the scroll bar with its end-of-scroll call.
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWidget>
+
+namespace tavrel {
+
+// A panel: optional outer and inner bevels, a border, a flat colour.
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum Bevel { None, Raised, Lowered };
+    explicit TPanel(QWidget *parent = nullptr);
+    void setBevels(Bevel outer, Bevel inner, int bevelWidth, int borderWidth, bool singleBorder);
+    void setColor(const QColor &color);
+    // Inner area left free by bevels and border, in pixels from each edge.
+    int frameInset() const;
+signals:
+    void clicked();
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+private:
+    Bevel m_outer = None, m_inner = None;
+    int m_bevelWidth = 1, m_borderWidth = 0;
+    bool m_singleBorder = false;
+    bool m_pressed = false;
+};
+
+// A label that takes its own clicks (so they never reach the panel under it).
+class TClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+private:
+    bool m_pressed = false;
+};
+
+// A picture stretched over the control; optional transparent colour.
+class TPicture : public TClickLabel {
+    Q_OBJECT
+public:
+    explicit TPicture(QWidget *parent = nullptr);
+    void setPicture(const QPixmap &pixmap) { m_pixmap = pixmap; update(); }
+    // Pixels of the colour of the picture's bottom-left pixel are left out.
+    void setTransparentFromBottomLeft();
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    QPixmap m_pixmap;
+};
+
+// The panorama section: takes the size of its picture; only its left edge moves.
+class TPanoramaImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanoramaImage(QWidget *parent = nullptr);
+    void setImage(QImage image);   // resizes the control to the picture
+    const QImage &image() const { return m_image; }
+    int Tag = 0;                   // SectionFlag: 0 section A or none, 1 section B
+signals:
+    void clicked();
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+private:
+    QImage m_image;
+    bool m_pressed = false;
+};
+
+// Draws a 100 x 100 tile repeatedly from the top-left corner, cut at the edges.
+class TTileImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTileImage(QWidget *parent = nullptr);
+    void setTile(const QPixmap &tile);
+signals:
+    void clicked();
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+private:
+    QPixmap m_tile;
+    bool m_pressed = false;
+};
+
+// A picture button: a raised face with its picture at the top edge, no margin.
+class TPictureButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TPictureButton(QWidget *parent = nullptr);
+    void setPicture(const QPixmap &pixmap) { m_pixmap = pixmap; update(); }
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    QPixmap m_pixmap;
+};
+
+// The notes text: read-only, no scroll bars; any click reports clicked().
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget *parent = nullptr);
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// The horizontal scroll bar. QScrollBar already reports each action while the
+// old value is stored (actionTriggered) and each change after it is stored
+// (valueChanged); this adds the end-of-scroll call when a key or the mouse
+// button is released, and gives the keys the directions a horizontal bar has
+// on the desktop: Left, Up and Page Up toward the start, Right, Down and Page
+// Down toward the end, Home and End to the two ends.
+class TScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    explicit TScrollBar(QWidget *parent = nullptr);
+signals:
+    void endScroll();
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+} // namespace tavrel

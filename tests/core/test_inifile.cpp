@@ -1,0 +1,282 @@
+// The INI engine: the text rules, the case-blind file lookup and the atomic write.
+#include "core/errors.h"
+#include "core/inifile.h"
+
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <random>
+#include <string>
+
+#include <sys/stat.h>
+
+using namespace tavrel;
+using tavrel::test::TempDir;
+using tavrel::test::readBytes;
+using tavrel::test::writeBytes;
+
+namespace {
+
+struct ReadCase {
+    const char *why;
+    std::string content;
+    std::string section;
+    std::string key;
+    std::string expected;   // the default is "<def>"
+};
+
+const ReadCase readCases[] = {
+    {"empty file gives the default", "", "s", "k", "<def>"},
+    {"absent section", "[t]\nk=1\n", "s", "k", "<def>"},
+    {"absent key", "[s]\nj=1\n", "s", "k", "<def>"},
+    {"section and key case-blind", "[SeTTings]\nLATIN=1\n", "settings", "latin", "1"},
+    {"blanks around key and value", "[s]\n \tk \t=  v w \t\n", "s", "k", "v w"},
+    {"blanks inside the header", "[ s ]\nk=1\n", "s", "k", "1"},
+    {"empty value is not the default", "[s]\nk=\n", "s", "k", ""},
+    {"first '=' splits", "[s]\nk=a=b\n", "s", "k", "a=b"},
+    {"double quotes removed", "[s]\nk=\" a \"\n", "s", "k", " a "},
+    {"single quotes removed", "[s]\nk='x'\n", "s", "k", "x"},
+    {"mismatched quotes kept", "[s]\nk=\"x'\n", "s", "k", "\"x'"},
+    {"a lone quote kept", "[s]\nk=\"\n", "s", "k", "\""},
+    {"semicolon comment is no key", "[s]\n;k=1\n", "s", "k", "<def>"},
+    {"hash comment is no key", "[s]\n  #k=1\n", "s", "k", "<def>"},
+    {"key before any section unseen", "k=1\n[s]\n", "s", "k", "<def>"},
+    {"key of the next section unseen", "[s]\n[t]\nk=1\n", "s", "k", "<def>"},
+    {"duplicate key: first wins", "[s]\nk=1\nK=2\n", "s", "k", "1"},
+    {"duplicate section: first wins", "[s]\nj=1\n[S]\nk=2\n", "s", "k", "<def>"},
+    {"CRLF is not part of the value", "[s]\r\nk=5\r\n", "s", "k", "5"},
+    {"last line without newline", "[s]\nk=5", "s", "k", "5"},
+    {"header text after ']' ignored", "[s] junk\nk=5\n", "s", "k", "5"},
+    {"line without '=' is no key", "[s]\nk\nk=3\n", "s", "k", "3"},
+    {"NUL is an ordinary byte", std::string("[s]\nk=a\0b\n", 10), "s", "k", std::string("a\0b", 3)},
+    {"value cut at 2047 bytes", "[s]\nk=" + std::string(5000, 'v') + "\n", "s", "k",
+     std::string(2047, 'v')},
+};
+
+class IniReadTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadTable, reads)
+{
+    const ReadCase &c = GetParam();
+    EXPECT_EQ(IniFile::readFromText(c.content, c.section, c.key, "<def>"), c.expected) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniReadTable, ::testing::ValuesIn(readCases));
+
+struct WriteCase {
+    const char *why;
+    std::string before;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+const WriteCase writeCases[] = {
+    {"creates section and key", "", "s", "k", "v", "[s]\nk=v\n"},
+    {"replaces in place, keeps the key's spelling and the other lines",
+     "; top\n[S]\n# c\n  Key =  old  \nz=1\n", "s", "key", "new", "; top\n[S]\n# c\nKey=new\nz=1\n"},
+    {"adds after the last key, before the section's blank lines",
+     "[a]\nx=1\n\n[b]\ny=2\n", "a", "k", "v", "[a]\nx=1\nk=v\n\n[b]\ny=2\n"},
+    {"adds after the header of a section without keys", "[a]\n\n[b]\n", "a", "k", "v",
+     "[a]\nk=v\n\n[b]\n"},
+    {"adds a section after a file without final newline", "[a]\nx=1", "s", "k", "v",
+     "[a]\nx=1\n[s]\nk=v\n"},
+    {"adds after an unterminated last key line", "[s]\nx=1", "s", "k", "v", "[s]\nx=1\nk=v\n"},
+    {"replaces an unterminated last key line", "[s]\nk=1", "s", "k", "22", "[s]\nk=22"},
+    {"CRLF file gets CRLF lines", "[s]\r\nx=1\r\n", "s", "k", "v", "[s]\r\nx=1\r\nk=v\r\n"},
+    {"CRLF kept on a replaced line", "[s]\r\nk=1\r\n", "s", "k", "2", "[s]\r\nk=2\r\n"},
+    {"new section in a CRLF file", "[a]\r\n", "s", "k", "v", "[a]\r\n[s]\r\nk=v\r\n"},
+    {"duplicate key: only the first replaced", "[s]\nk=1\nk=2\n", "s", "k", "9", "[s]\nk=9\nk=2\n"},
+    {"duplicate section: the first gets the key", "[s]\nx=1\n[t]\n[s]\n", "s", "k", "v",
+     "[s]\nx=1\nk=v\n[t]\n[s]\n"},
+    {"comment that looks like the key is kept", "[s]\n;k=1\n", "s", "k", "v", "[s]\nk=v\n;k=1\n"},
+    {"same key in another section untouched", "[t]\nk=1\n", "s", "k", "v", "[t]\nk=1\n[s]\nk=v\n"},
+    {"newlines in a value cannot add lines", "", "s", "k", "a\nb\rc", "[s]\nk=a b c\n"},
+    {"other bytes kept, NUL included", std::string("[o]\nq=\0\xff\n", 9), "s", "k", "v",
+     std::string("[o]\nq=\0\xff\n[s]\nk=v\n", 17)},
+};
+
+class IniWriteTable : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteTable, writes)
+{
+    const WriteCase &c = GetParam();
+    EXPECT_EQ(IniFile::writeToText(c.before, c.section, c.key, c.value), c.after) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTable, ::testing::ValuesIn(writeCases));
+
+// Noise made of the bytes that matter to the parser: whatever the file holds, a
+// written value reads back and the text outside the section's key line survives.
+TEST(IniText, noiseNeverBreaksWriteThenRead)
+{
+    const std::string alphabet = std::string("[]=;#\r\n \t\"'kKsSab\0\xff", 20);
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 3000; ++round) {
+        std::string noise;
+        const int length = static_cast<int>(rng() % 200);
+        for (int i = 0; i < length; ++i)
+            noise += alphabet[rng() % alphabet.size()];
+        const std::string written = IniFile::writeToText(noise, "s", "k", "value 1");
+        ASSERT_EQ(IniFile::readFromText(written, "s", "k", "<def>"), "value 1") << round;
+        ASSERT_EQ(IniFile::readFromText(written, "a", "k", "<def>"),
+                  IniFile::readFromText(noise, "a", "k", "<def>"))
+            << round;
+    }
+    const std::string longLine(3'000'000, 'x');
+    EXPECT_EQ(IniFile::readFromText(longLine, "s", "k", "d"), "d");
+    EXPECT_EQ(IniFile::writeToText(longLine, "s", "k", "v"), longLine + "\n[s]\nk=v\n");
+}
+
+TEST(IniFileOnDisk, absentFileAndFolderOfThatNameGiveTheDefault)
+{
+    TempDir tmp;
+    IniFile missing(tmp.file("none.ini"));
+    EXPECT_FALSE(missing.exists());
+    EXPECT_EQ(missing.readString("s", "k", "d"), "d");
+
+    std::filesystem::create_directory(tmp.file("folder.ini"));
+    IniFile folder(tmp.file("FOLDER.INI"));
+    EXPECT_FALSE(folder.exists());
+    EXPECT_EQ(folder.readString("s", "k", "d"), "d");
+}
+
+TEST(IniFileOnDisk, fileNameIsMatchedCaseBlind)
+{
+    TempDir tmp;
+    writeBytes(tmp.file("TAVRELSVR.ini"), "[settings]\nspeed=70\n");
+    IniFile ini(tmp.file("tavrelsvr.INI"));
+    EXPECT_TRUE(ini.exists());
+    EXPECT_EQ(ini.resolvedPath(), tmp.file("TAVRELSVR.ini"));
+    EXPECT_EQ(ini.readString("settings", "speed", ""), "70");
+
+    ini.writeString("settings", "pixels", "3");
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"TAVRELSVR.ini"});
+    EXPECT_EQ(readBytes(tmp.file("TAVRELSVR.ini")), "[settings]\nspeed=70\npixels=3\n");
+}
+
+TEST(IniFileOnDisk, severalCaseBlindMatchesPickTheExactThenTheFirstSorted)
+{
+    TempDir tmp;
+    writeBytes(tmp.file("b.INI"), "");
+    writeBytes(tmp.file("B.ini"), "");
+    writeBytes(tmp.file("b.ini"), "");
+    EXPECT_EQ(IniFile(tmp.file("b.ini")).resolvedPath(), tmp.file("b.ini"));
+    EXPECT_EQ(IniFile(tmp.file("B.INI")).resolvedPath(), tmp.file("B.ini"));
+}
+
+TEST(IniFileOnDisk, writeCreatesTheFileAndLeavesNoTemporary)
+{
+    TempDir tmp;
+    IniFile ini(tmp.file("new.ini"));
+    ini.writeString("s", "k", "v");
+    ini.writeStrings("s", {{"a", "1"}, {"k", "2"}});
+    EXPECT_EQ(readBytes(tmp.file("new.ini")), "[s]\nk=2\na=1\n");
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"new.ini"});
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.file("new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(IniFileOnDisk, writeThroughASymlinkKeepsTheLink)
+{
+    TempDir tmp;
+    writeBytes(tmp.file("real.ini"), "[s]\n");
+    std::filesystem::create_symlink(tmp.file("real.ini"), tmp.file("link.ini"));
+    IniFile(tmp.file("link.ini")).writeString("s", "k", "v");
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("link.ini")));
+    EXPECT_EQ(readBytes(tmp.file("real.ini")), "[s]\nk=v\n");
+}
+
+// Each way a write can be refused: WriteError naming the file, old bytes intact,
+// no temporary left behind.
+enum class Refusal { MissingFolder, FolderIsAFile, ReadOnlyFile, ReadOnlyFolder, DiskFull, Interrupted };
+
+struct RefusalCase {
+    const char *why;
+    Refusal refusal;
+};
+
+class IniRefusedWrite : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(IniRefusedWrite, throwsAndKeepsTheOldFile)
+{
+    const RefusalCase &c = GetParam();
+    TempDir tmp;
+    const std::string old = "; keep me\r\n[s]\nk=old\n[other]\nz=1";
+    std::string path = tmp.file("Store.INI");
+    writeBytes(path, old);
+
+    switch (c.refusal) {
+    case Refusal::MissingFolder:
+        path = tmp.file("missing/Store.INI");
+        break;
+    case Refusal::FolderIsAFile:
+        writeBytes(tmp.file("plain"), "x");
+        path = tmp.file("plain/Store.INI");
+        break;
+    case Refusal::ReadOnlyFile:
+        if (tavrel::test::runningAsRoot())
+            GTEST_SKIP() << "root ignores permission bits";
+        ::chmod(path.c_str(), 0444);
+        break;
+    case Refusal::ReadOnlyFolder:
+        if (tavrel::test::runningAsRoot())
+            GTEST_SKIP() << "root ignores permission bits";
+        ::chmod(tmp.dir().c_str(), 0555);
+        break;
+    case Refusal::DiskFull:
+    case Refusal::Interrupted:
+        break;
+    }
+
+    IniFile ini(path);
+    try {
+        if (c.refusal == Refusal::DiskFull) {
+            tavrel::test::FileSizeLimit limit(8);
+            ini.writeString("s", "k", "new");
+        } else if (c.refusal == Refusal::Interrupted) {
+            IniFile::setFailBeforeRenameForTest(true);
+            ini.writeString("s", "k", "new");
+        } else {
+            ini.writeString("s", "k", "new");
+        }
+        IniFile::setFailBeforeRenameForTest(false);
+        FAIL() << c.why << ": no error";
+    } catch (const WriteError &e) {
+        IniFile::setFailBeforeRenameForTest(false);
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.why;
+    }
+    ::chmod(tmp.dir().c_str(), 0755);
+    EXPECT_EQ(readBytes(tmp.file("Store.INI")), old) << c.why;
+    std::vector<std::string> expectedNames{"Store.INI"};
+    if (c.refusal == Refusal::FolderIsAFile)
+        expectedNames.push_back("plain");
+    EXPECT_EQ(tmp.names(), expectedNames) << c.why;
+
+    if (c.refusal == Refusal::Interrupted) {
+        ini.writeString("s", "k", "new");   // the seam is off again: the write goes through
+        EXPECT_EQ(ini.readString("s", "k", ""), "new");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniRefusedWrite,
+    ::testing::Values(RefusalCase{"missing folder", Refusal::MissingFolder},
+                      RefusalCase{"folder is a plain file", Refusal::FolderIsAFile},
+                      RefusalCase{"read-only file", Refusal::ReadOnlyFile},
+                      RefusalCase{"read-only folder", Refusal::ReadOnlyFolder},
+                      RefusalCase{"disk full", Refusal::DiskFull},
+                      RefusalCase{"interrupted before rename", Refusal::Interrupted}),
+    [](const auto &info) {
+        std::string name = info.param.why;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+} // namespace
