@@ -67,14 +67,16 @@ std::string launcherText(const std::string &exePath)
     std::string text;
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
-    text += "Version=1.5\n";
+    text += "Version=1.0\n";
     text += "Name=Run Tavrel Veredidu\n";
     text += "Comment=Tavrel Veredidu Scroller\n";
     text += "Exec=" + escapeStringValue(quoteExecArgument(exePath) + " /s") + "\n";
     text += "Path=" + escapeStringValue(folder) + "\n";
     text += "Icon=" + escapeStringValue(folder + "tavrel.png") + "\n";
     text += "Terminal=false\n";
-    text += "Categories=Settings;Screensaver;\n";
+    // "Screensaver" is a reserved category that needs an OnlyShowIn list of
+    // desktops; the launcher shows a picture, so it goes with the viewers.
+    text += "Categories=Graphics;Viewer;\n";
     return text;
 }
 

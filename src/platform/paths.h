@@ -7,6 +7,8 @@ namespace tavrel {
 std::string programDir();
 // The running executable's full path.
 std::string executablePath();
+// $HOME, else the user's home folder from the password database.
+std::string homeDir();
 // $XDG_CONFIG_HOME, else $HOME/.config; no trailing "/". Where PositionStore lives.
 std::string configDir();
 // XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Desktop.

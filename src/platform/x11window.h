@@ -14,3 +14,10 @@ std::optional<WindowSize> x11WindowSize(std::uint32_t windowId);
 std::uint32_t x11RootWindow();
 
 } // namespace tavrel
+
+namespace tavrel {
+
+// True while the id names an existing window on the display (false without one).
+bool x11WindowAlive(std::uint32_t windowId);
+
+} // namespace tavrel

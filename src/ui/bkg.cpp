@@ -18,6 +18,16 @@
 #include <QWindow>
 #include <filesystem>
 
+// The pictures are compiled in as a resource of a static library: naming it
+// keeps the linker from dropping it. Outside any namespace, as the macro needs.
+static void initArt() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(art);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace tavrel {
 
 TSaverForm *SaverForm = nullptr;
@@ -37,12 +47,14 @@ void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r
 
 QPixmap art(const char *name) { return QPixmap(QStringLiteral(":/art/") + QLatin1String(name)); }
 
+
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 } // namespace
 
 TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     SaverForm = this;
+    initArt();
     setWindowTitle(QStringLiteral("The Tavrel Veredidu"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
@@ -462,7 +474,7 @@ void TSaverForm::Timer2Timer() {
 }
 
 void TSaverForm::Timer3Timer() {
-    if (Panel3->isVisible())
+    if (!Panel3->isHidden())
         return;   // stays on: the next tick tries again
     Timer2->setEnabled(true);
     Timer3->setEnabled(false);
@@ -510,8 +522,8 @@ void TSaverForm::Button1Click() {
 }
 
 void TSaverForm::Label6Click() {
-    Label7->setVisible(!Label7->isVisible());
-    if (Label7->isVisible())
+    Label7->setVisible(Label7->isHidden());
+    if (!Label7->isHidden())
         Label7->raise();
 }
 

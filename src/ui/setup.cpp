@@ -124,7 +124,7 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     Services s;
     s.programDir = [] { return tavrel::programDir(); };
     s.hasHtmlHandler = [] { return tavrel::hasHtmlHandler(); };
-    s.openUrl = [](const QString &url) { tavrel::openUrl(url); };
+    s.openUrl = [](const QString &url) { tavrel::openUrl(url.toStdString()); };
     s.showInformation = [](QWidget *parent, const QString &text) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, parent);
         box.exec();

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,7 +180,6 @@ TEST_F(JpegLoader, BadFilesGiveLoadErrorNamingTheFile)
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("Cannot load the picture " + c.path + ": ", 0), 0u) << message;
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-            std::printf("%s -> %s\n", c.fault, message.c_str());
         }
     }
 }

@@ -1,0 +1,734 @@
+#include "motifs.h"
+
+#include <cmath>
+
+namespace tavrel::art {
+
+using namespace wool;
+
+namespace {
+
+// Draws in the motif's own units: origin on the ground line, x forward.
+class Local {
+public:
+    Local(Needle &n, double x, double g, int f, double s = 1.0) : m_p(n.painter()) {
+        m_p.save();
+        m_p.translate(x, g);
+        m_p.scale(f * s, s);
+    }
+    ~Local() { m_p.restore(); }
+
+private:
+    QPainter &m_p;
+};
+
+QPainterPath poly(std::initializer_list<QPointF> pts) {
+    QPainterPath p;
+    QPolygonF pg(pts);
+    p.addPolygon(pg);
+    p.closeSubpath();
+    return p;
+}
+
+QPolygonF line(std::initializer_list<QPointF> pts) { return QPolygonF(pts); }
+
+QPainterPath ellipse(QPointF c, double rx, double ry) {
+    QPainterPath p;
+    p.addEllipse(c, rx, ry);
+    return p;
+}
+
+void head(Needle &n, QPointF c, double r) {
+    QPainterPath h;
+    h.addEllipse(c, r, r);
+    n.stemPath(h, Brown, 1.8, 3.5);
+    n.knot(c + QPointF(r * 0.45, -r * 0.15), Brown, 1.8);
+}
+
+void kiteShield(Needle &n, QPointF top, double w, double h, const QColor &c) {
+    QPainterPath s;
+    s.moveTo(top + QPointF(-w / 2, h * 0.15));
+    s.quadTo(top + QPointF(0, -h * 0.1), top + QPointF(w / 2, h * 0.15));
+    s.lineTo(top + QPointF(0, h));
+    s.closeSubpath();
+    n.fill(s, c, 90, Brown, 7);
+    n.knot(top + QPointF(0, h * 0.35), Weld, 3.2);
+}
+
+void spear(Needle &n, QPointF a, QPointF b) {
+    n.stem(line({a, b}), Brown, 1.7, 6);
+    const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPointF nn(-d.y(), d.x());
+    n.fill(poly({b, b - d * 9 + nn * 3, b + d * 4, b - d * 9 - nn * 3}), WoadDark, 0, QColor());
+}
+
+void crown(Needle &n, double cx, double top) {
+    n.fill(poly({{cx - 6, top + 6}, {cx - 6, top - 2}, {cx - 3, top + 2}, {cx, top - 4}, {cx + 3, top + 2},
+                 {cx + 6, top - 2}, {cx + 6, top + 6}}),
+           Weld, 0, Brown, 5);
+}
+
+void helmet(Needle &n, double cx, double top) {
+    n.fill(poly({{cx - 8, top + 9}, {cx, top - 6}, {cx + 8, top + 9}}), WoadDark, 90, Brown, 5);
+    n.line({cx + 5, top + 8}, {cx + 5, top + 15}, WoadDark, 1.8);
+}
+
+} // namespace
+
+void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Pose pose, double s) {
+    Local l(n, x, g, f, s);
+    const double H = who == Who::King ? 118 : (who == Who::Child ? 112 : 112);
+    const bool robe = who == Who::King || who == Who::Bishop || who == Who::Monk || who == Who::Woman;
+    const double hem = robe ? -8 : -38;
+    const double top = -H;
+    const QPointF hc(2, top + 10);
+    // Legs first, so the tunic's hem covers their tops.
+    const QColor hose = who == Who::Soldier || who == Who::Jarl ? WoadDark : (who == Who::Worker ? Buff : GreenDark);
+    n.stem(line({{-4, hem}, {-8, -2}}), hose, 2.8, 5);
+    n.stem(line({{4, hem}, {8, -2}}), hose, 2.8, 5);
+    n.stem(line({{-8, -1}, {-2, -1}}), Brown, 2.4, 4);
+    n.stem(line({{8, -1}, {14, -1}}), Brown, 2.4, 4);
+    // Body.
+    QPainterPath body;
+    body.moveTo(-8, top + 20);
+    body.lineTo(8, top + 20);
+    body.lineTo(robe ? 15.0 : 13.0, hem);
+    body.quadTo(0, hem + 3, robe ? -15.0 : -13.0, hem);
+    body.closeSubpath();
+    const bool mail = who == Who::Soldier || who == Who::Jarl;
+    n.fill(body, tunic, mail ? 0.0 : 80.0, Brown, mail ? 4 : 8);
+    if (!robe) n.stem(line({{-12, top + 62}, {12, top + 62}}), shade(tunic, 0.6), 2.0, 4);   // belt
+    // Back arm, then head and headgear.
+    n.stem(line({{-6, top + 23}, {-12, top + 40}, {-12, top + 52}}), tunic, 2.6, 4.5);
+    head(n, hc, 7.5);
+    switch (who) {
+    case Who::King: crown(n, hc.x(), top + 0); break;
+    case Who::Soldier:
+    case Who::Jarl: helmet(n, hc.x(), top + 2); break;
+    case Who::Bishop:
+        n.fill(poly({{-6, top + 5}, {-3, top - 9}, {0, top - 2}, {3, top - 9}, {6, top + 5}}), Weld, 90, Brown, 5);
+        break;
+    case Who::Woman:
+        n.fill(poly({{-8, top + 4}, {0, top - 1}, {8, top + 4}, {9, top + 9}, {-4, top + 9}, {-4, top + 26},
+                     {-10, top + 28}}),
+               MadderLight, 90, Brown, 5);
+        break;
+    case Who::Monk: n.stem(line({{-6, top + 6}, {0, top + 1}, {7, top + 5}}), Brown, 2.2); break;
+    default: n.stem(line({{-7, top + 7}, {-3, top + 1}, {5, top + 2}}), Brown, 2.4); break;
+    }
+    // Forward arm and what the hand holds.
+    const QPointF shoulder(6, top + 23);
+    const QPointF hand = pose.pointing ? QPointF(24, top + 16) : QPointF(20, top + 44);
+    n.stem(line({shoulder, pose.pointing ? QPointF(16, top + 24) : QPointF(14, top + 36), hand}), tunic, 2.6, 4.5);
+    n.knot(hand, Brown, 2.6);
+    switch (who) {
+    case Who::King:
+        n.stem(line({hand, hand + QPointF(4, -34)}), WoadDark, 2.2);   // sword of justice
+        n.line(hand + QPointF(-4, -6), hand + QPointF(6, -8), Weld, 2.0);
+        n.fill(poly({{-7, top + 22}, {-15, top + 26}, {-17, top + 80}, {-9, top + 70}}), Madder, 70, Brown, 6);
+        break;
+    case Who::Soldier:
+        if (pose.lance) spear(n, QPointF(hand.x(), -4), QPointF(hand.x() + 2, top - 14));
+        if (pose.shield) kiteShield(n, QPointF(2, top + 28), 22, 50, (int(x) / 7) % 2 ? Madder : Weld);
+        break;
+    case Who::Jarl:
+        n.stem(line({hand + QPointF(-2, 20), hand + QPointF(4, -36)}), Brown, 2.0);
+        n.fill(poly({hand + QPointF(4, -36), hand + QPointF(14, -40), hand + QPointF(12, -24), hand + QPointF(3, -26)}),
+               WoadDark, 0, Brown);
+        break;
+    case Who::Archer: {
+        QPainterPath bow;
+        bow.moveTo(hand + QPointF(-4, -26));
+        bow.quadTo(hand + QPointF(14, 0), hand + QPointF(-4, 26));
+        n.stemPath(bow, Brown, 2.2);
+        n.stem(line({hand + QPointF(-4, -26), hand + QPointF(-4, 26)}), Buff, 1.0, 8);
+        n.fill(poly({{-12, top + 22}, {-6, top + 20}, {-10, top + 56}, {-16, top + 56}}), Madder, 90, Brown, 6);
+        break;
+    }
+    case Who::Bishop: {
+        QPainterPath staff;
+        staff.moveTo(hand.x() + 2, -4);
+        staff.lineTo(hand.x() + 2, top - 10);
+        staff.cubicTo(hand.x() + 2, top - 22, hand.x() + 14, top - 22, hand.x() + 12, top - 12);
+        n.stemPath(staff, Weld, 2.2);
+        break;
+    }
+    case Who::Worker: {
+        n.stem(line({hand + QPointF(-6, 10), hand + QPointF(6, -22)}), Brown, 2.0);
+        n.fill(poly({hand + QPointF(6, -22), hand + QPointF(16, -26), hand + QPointF(14, -12), hand + QPointF(4, -14)}),
+               WoadDark, 0, Brown);
+        break;
+    }
+    case Who::Cook:
+        n.stem(line({hand + QPointF(-10, 4), hand + QPointF(26, 4)}), Brown, 1.8);
+        n.fill(ellipse(hand + QPointF(16, 4), 7, 3.5), MadderLight, 0, Brown);
+        break;
+    default: break;
+    }
+}
+
+void kneeling(Needle &n, double x, double g, int f, const QColor &tunic) {
+    Local l(n, x, g, f);
+    n.stem(line({{-10, -30}, {2, -6}, {-16, -4}}), GreenDark, 2.8);
+    n.stem(line({{-4, -30}, {12, -26}, {14, -2}}), GreenDark, 2.8);
+    QPainterPath body = poly({{-2, -78}, {12, -76}, {12, -30}, {-14, -28}});
+    n.fill(body, tunic, 80, Brown);
+    head(n, {10, -86}, 7.5);
+    n.stem(line({{10, -72}, {22, -64}, {28, -72}}), tunic, 2.6);
+    n.stem(line({{2, -94}, {6, -96}, {14, -94}}), Brown, 2.2);
+}
+
+void fallen(Needle &n, double x, double g, int f, const QColor &tunic) {
+    Local l(n, x, g, f);
+    n.fill(poly({{-30, -4}, {10, -14}, {14, -2}, {-28, 2}}), tunic, 10, Brown, 5);
+    head(n, {20, -9}, 7);
+    n.stem(line({{-30, -2}, {-48, -8}}), WoadDark, 2.8);
+    n.stem(line({{-28, 0}, {-46, 2}}), WoadDark, 2.8);
+    n.stem(line({{4, -12}, {12, -26}}), tunic, 2.4);
+    kiteShield(n, {-6, -40}, 18, 34, Madder);
+    n.stem(line({{30, -2}, {56, -10}}), Brown, 1.6);
+}
+
+void enthroned(Needle &n, double x, double g, int f, Who who) {
+    Local l(n, x, g, f);
+    // The throne: a bench with beast-headed posts and a cushion.
+    n.fill(poly({{-20, -48}, {18, -48}, {18, -42}, {-20, -42}}), Weld, 0, Brown, 5);
+    n.stem(line({{-20, -42}, {-20, 0}}), Brown, 2.4);
+    n.stem(line({{18, -42}, {18, 0}}), Brown, 2.4);
+    n.stem(line({{-20, -48}, {-22, -58}, {-16, -60}}), Brown, 2.4);
+    n.fill(poly({{-14, -24}, {16, -24}, {16, -18}, {-14, -18}}), WoadLight, 0, Brown, 5);
+    // The seated figure: robe over the knees to the feet.
+    n.fill(poly({{-8, -110}, {6, -110}, {10, -60}, {24, -56}, {22, -8}, {8, -8}, {6, -46}, {-12, -46}}),
+           who == Who::Bishop ? WoadDark : Madder, 80, Brown, 7);
+    n.stem(line({{22, -6}, {30, -4}}), Brown, 2.4);
+    head(n, {0, -118}, 7.5);
+    if (who == Who::King) crown(n, 0, -128);
+    else n.stem(line({{-7, -121}, {-3, -127}, {5, -126}}), Brown, 2.4);
+    n.stem(line({{6, -104}, {18, -90}, {26, -96}}), Madder, 2.6);
+    n.stem(line({{26, -94}, {30, -132}}), Weld, 2.2);   // sceptre
+    n.fill(poly({{26, -140}, {34, -136}, {30, -128}, {24, -132}}), Weld, 0, Brown);
+}
+
+void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
+           Pose pose, double tilt) {
+    Local l(n, x, g, f);
+    if (tilt != 0) {
+        n.painter().translate(0, -40);
+        n.painter().rotate(tilt);
+        n.painter().translate(0, 40);
+    }
+    const QColor legs = shade(coat, 0.75);
+    const bool gallop = pose.lowered;
+    // Far legs, then the body over them, then near legs.
+    n.stem(line({{16, -46}, {gallop ? 34.0 : 12.0, -26}, {gallop ? 44.0 : 14.0, gallop ? -20.0 : -2.0}}), legs, 2.8);
+    n.stem(line({{-22, -46}, {gallop ? -36.0 : -26.0, -24}, {gallop ? -46.0 : -24.0, gallop ? -14.0 : -2.0}}), legs, 2.8);
+    QPainterPath body = ellipse({0, -54}, 31, 13);
+    body.addPath(poly({{17, -62}, {26, -84}, {32, -92}, {38, -90}, {52, -72}, {48, -67}, {37, -74}, {30, -50}}));
+    body = body.simplified();
+    n.fill(body, coat, 8, Brown, 10);
+    n.stem(line({{22, -70}, {27, -84}, {31, -92}}), shade(coat, 0.55), 2.2);   // mane
+    n.stem(line({{32, -92}, {30, -99}}), Brown, 2.0);                          // ear
+    n.knot({40, -82}, Brown, 2.2);
+    n.stem(line({{22, -46}, {gallop ? 40.0 : 26.0, -28}, {gallop ? 52.0 : 24.0, gallop ? -30.0 : -2.0}}), legs, 2.8);
+    n.stem(line({{-16, -46}, {gallop ? -24.0 : -14.0, -24}, {gallop ? -34.0 : -16.0, gallop ? -8.0 : -2.0}}), legs, 2.8);
+    QPainterPath tail;
+    tail.moveTo(-30, -58);
+    tail.cubicTo(-42, -56, -44, -40, -40, -28);
+    n.stemPath(tail, shade(coat, 0.55), 2.6);
+    if (!rider) {
+        n.fill(poly({{-10, -68}, {8, -68}, {6, -58}, {-8, -58}}), Madder, 0, Brown, 5);   // saddle cloth
+        return;
+    }
+    // The rider, his leg down the horse's side.
+    n.fill(poly({{-8, -100}, {6, -100}, {10, -64}, {-10, -64}}), tunic, who == Who::Soldier ? 0.0 : 80.0, Brown,
+           who == Who::Soldier ? 4 : 8);
+    n.stem(line({{0, -64}, {6, -46}, {4, -36}, {10, -34}}), who == Who::Soldier ? WoadDark : GreenDark, 2.8);
+    head(n, {1, -108}, 7);
+    if (who == Who::King) crown(n, 1, -118);
+    else if (who == Who::Bishop)
+        n.fill(poly({{-5, -113}, {-2, -126}, {1, -119}, {4, -126}, {7, -113}}), Weld, 90, Brown, 5);
+    else if (who == Who::Soldier) helmet(n, 1, -116);
+    else n.stem(line({{-6, -111}, {-2, -117}, {6, -116}}), Brown, 2.2);
+    if (who == Who::Soldier && pose.shield) kiteShield(n, {-10, -94}, 16, 36, (int(x) / 11) % 2 ? WoadLight : Madder);
+    if (who == Who::Bishop) {
+        n.stem(line({{6, -94}, {18, -86}, {22, -92}}), tunic, 2.6);
+        n.stem(line({{22, -70}, {24, -140}}), Weld, 2.2);
+        return;
+    }
+    if (pose.pointing) {
+        n.stem(line({{6, -94}, {16, -100}, {26, -108}}), tunic, 2.6);
+        return;
+    }
+    n.stem(line({{6, -94}, {14, -84}, {20, -86}}), tunic, 2.6);
+    if (pose.lance) {
+        if (pose.lowered) spear(n, {-30, -92}, {78, -78});
+        else spear(n, {18, -50}, {24, -150});
+    }
+}
+
+void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat) {
+    Local l(n, x, g, f);
+    const QColor legs = shade(coat, 0.7);
+    switch (b) {
+    case Beast::Hound: {
+        n.stem(line({{10, -16}, {18, -2}}), legs, 2.2);
+        n.stem(line({{-12, -16}, {-20, -2}}), legs, 2.2);
+        QPainterPath body = ellipse({0, -20}, 17, 5.5);
+        body.addPath(poly({{12, -22}, {20, -30}, {30, -28}, {30, -24}, {18, -18}}));
+        n.fill(body.simplified(), coat, 0, Brown, 6);
+        n.stem(line({{6, -16}, {14, -2}}), legs, 2.2);
+        n.stem(line({{-8, -16}, {-12, -2}}), legs, 2.2);
+        n.stem(line({{-16, -22}, {-24, -32}, {-20, -38}}), legs, 2.0);
+        n.stem(line({{20, -30}, {22, -36}}), Brown, 1.8);
+        break;
+    }
+    case Beast::Sheep:
+    case Beast::Pig: {
+        const bool pig = b == Beast::Pig;
+        for (double lx : {-9.0, -4.0, 6.0, 11.0}) n.stem(line({{lx, -12}, {lx, -1}}), Brown, 2.2);
+        QPainterPath body = ellipse({0, -18}, 15, 9);
+        n.fill(body, coat, pig ? 0.0 : 90.0, Brown, pig ? 8 : 4);
+        n.fill(poly({{12, -24}, {22, -22}, {24, -14}, {14, -12}}), pig ? coat : Brown, 0, Brown);
+        break;
+    }
+    case Beast::Cow: {
+        for (double lx : {-14.0, -8.0, 10.0, 16.0}) n.stem(line({{lx, -16}, {lx, -1}}), legs, 2.4);
+        QPainterPath body = ellipse({0, -26}, 20, 11);
+        body.addPath(poly({{16, -30}, {28, -32}, {32, -20}, {24, -18}}));
+        n.fill(body.simplified(), coat, 10, Brown, 7);
+        n.stem(line({{26, -32}, {24, -40}, {30, -42}}), Buff, 2.0);
+        n.stem(line({{-20, -28}, {-24, -12}}), legs, 1.8);
+        break;
+    }
+    }
+}
+
+void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool storm, bool lantern) {
+    Local l(n, x, g, f);
+    // Local origin at the stern; the prow at w.
+    const double mid = w * 0.5;
+    const bool sail = kind == ShipKind::Crew || kind == ShipKind::Horses || kind == ShipKind::Cross;
+    if (kind != ShipKind::Building && kind != ShipKind::Beached) {
+        const double mastTop = -170;
+        n.stem(line({{mid, -40}, {mid, mastTop}}), Brown, 2.6, 6);
+        n.stem(line({{mid, mastTop}, {10, -56}}), Brown, 1.4, 7);
+        n.stem(line({{mid, mastTop}, {w - 10, -56}}), Brown, 1.4, 7);
+        if (sail) {
+            const double lean = storm ? 14 : 0;
+            QPainterPath sailPath;
+            sailPath.moveTo(mid - 42, -156);
+            sailPath.lineTo(mid + 42, -156);
+            sailPath.quadTo(mid + 52 + lean, -110, mid + 36 + lean, -70);
+            sailPath.lineTo(mid - 36 + lean, -70);
+            sailPath.quadTo(mid - 30, -110, mid - 42, -156);
+            for (int i = 0; i < 5; ++i) {
+                QPainterPath band;
+                band.addRect(QRectF(mid - 60 + i * 24, -160, 24, 100));
+                n.fill(sailPath.intersected(band), i % 2 ? Weld : Madder, 90, QColor(), 8);
+            }
+            n.stemPath(sailPath, Brown, 2.0);
+        }
+        if (lantern) {
+            n.fill(poly({{mid - 6, mastTop - 4}, {mid + 6, mastTop - 4}, {mid + 5, mastTop - 16}, {mid - 5, mastTop - 16}}),
+                   Weld, 90, Brown);
+            n.stem(line({{mid, mastTop - 16}, {mid, mastTop - 22}}), Brown, 1.6);
+        }
+        if (kind == ShipKind::Cross) {
+            n.stem(line({{w - 24, -40}, {w - 24, -96}}), Weld, 3.0);
+            n.stem(line({{w - 36, -82}, {w - 12, -82}}), Weld, 3.0);
+        }
+    }
+    // Crew or horses above the gunwale, behind the shields.
+    if (kind == ShipKind::Crew || kind == ShipKind::Cross) {
+        for (double cx = 30; cx < w - 30; cx += 20) {
+            if (std::abs(cx - mid) < 8) continue;
+            head(n, {cx, -54}, 6);
+            helmet(n, cx, -64);
+        }
+    } else if (kind == ShipKind::Horses) {
+        for (double cx = 30; cx < w - 40; cx += 34) {
+            n.fill(poly({{cx, -38}, {cx + 4, -62}, {cx + 10, -70}, {cx + 22, -58}, {cx + 18, -54}, {cx + 10, -58}, {cx + 10, -38}}),
+                   (int(cx) / 34) % 2 ? WoadLight : Buff, 10, Brown, 6);
+        }
+    }
+    // The hull in coloured strakes, the curling posts with a beast's head at the prow.
+    QPainterPath hull;
+    hull.moveTo(4, -50);
+    hull.quadTo(14, -40, 26, -38);
+    hull.lineTo(w - 26, -38);
+    hull.quadTo(w - 14, -40, w - 4, -50);
+    hull.quadTo(w - 16, -16, mid, -10);
+    hull.quadTo(16, -16, 4, -50);
+    const QColor strakes[3] = {Madder, Weld, WoadDark};
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath band;
+        band.addRect(QRectF(0, -52 + i * 14, w, i == 2 ? 40 : 14));
+        n.fill(hull.intersected(band), strakes[(i + (kind == ShipKind::Building ? 1 : 0)) % 3], 0, QColor(), 7);
+    }
+    n.stemPath(hull, Brown, 2.2);
+    QPainterPath stern;
+    stern.moveTo(4, -50);
+    stern.cubicTo(-4, -64, -2, -82, 8, -86);
+    stern.cubicTo(14, -84, 12, -76, 6, -76);
+    n.stemPath(stern, Brown, 2.4);
+    QPainterPath prow;
+    prow.moveTo(w - 4, -50);
+    prow.cubicTo(w + 2, -64, w + 4, -78, w - 2, -88);
+    n.stemPath(prow, Brown, 2.4);
+    n.fill(poly({{w - 6, -86}, {w + 2, -96}, {w + 12, -92}, {w + 6, -86}, {w + 2, -84}}), Madder, 0, Brown);
+    if (kind == ShipKind::Crew || kind == ShipKind::Cross || kind == ShipKind::Horses) {
+        int k = 0;
+        for (double cx = 22; cx < w - 20; cx += 13, ++k) {
+            QPainterPath s = ellipse({cx, -44}, 6, 6);
+            n.fill(s, k % 2 ? Weld : WoadLight, 90, Brown, 5);
+        }
+    }
+    if ((kind == ShipKind::Crew || kind == ShipKind::Cross) && !storm) {
+        for (double ox = 40; ox < w - 40; ox += 26) n.stem(line({{ox, -34}, {ox - 18, 2}}), Brown, 1.6, 6);
+    }
+    if (kind == ShipKind::Building) {
+        // Props under the hull on the slipway.
+        for (double px = 30; px < w - 20; px += 40) n.stem(line({{px, -14}, {px - 6, 0}}), Brown, 2.2);
+    }
+}
+
+void hall(Needle &n, double x, double g, double w) {
+    Local l(n, x, g, 1);
+    // Side towers with domed roofs, a tiled roof on arches between them.
+    for (double tx : {0.0, w - 24}) {
+        n.fill(poly({{tx, 0}, {tx, -150}, {tx + 24, -150}, {tx + 24, 0}}), WoadLight, 90, Brown, 9);
+        QPainterPath dome;
+        dome.moveTo(tx - 2, -150);
+        dome.quadTo(tx + 12, -186, tx + 26, -150);
+        dome.closeSubpath();
+        n.fill(dome, Madder, 0, Brown, 5);
+        n.stem(line({{tx + 12, -172}, {tx + 12, -184}}), Brown, 2.0);
+    }
+    QPainterPath roof = poly({{18, -128}, {w - 18, -128}, {w - 30, -156}, {30, -156}});
+    n.fill(roof, GreenDark, 0, Brown, 5);
+    n.stem(line({{24, -128}, {24, 0}}), Brown, 2.2);
+    n.stem(line({{w - 24, -128}, {w - 24, 0}}), Brown, 2.2);
+    // Arcade along the top of the open front.
+    const int arches = std::max(2, int((w - 48) / 40));
+    const double aw = (w - 48) / arches;
+    for (int i = 0; i < arches; ++i) {
+        QPainterPath a;
+        a.moveTo(24 + i * aw, -118);
+        a.quadTo(24 + i * aw + aw / 2, -140, 24 + (i + 1) * aw, -118);
+        n.stemPath(a, Madder, 2.2);
+    }
+    n.fill(poly({{24, -6}, {w - 24, -6}, {w - 24, 0}, {24, 0}}), Buff, 0, Brown, 6);
+}
+
+void church(Needle &n, double x, double g, bool ruined, bool bell) {
+    Local l(n, x, g, 1);
+    QPainterPath nave = ruined ? poly({{0, 0}, {0, -74}, {12, -88}, {22, -70}, {36, -92}, {50, -72}, {70, -86}, {70, 0}})
+                               : poly({{0, 0}, {0, -90}, {70, -90}, {70, 0}});
+    n.fill(nave, Buff, 90, Brown, 9);
+    for (double wx : {14.0, 38.0}) {
+        QPainterPath win;
+        win.moveTo(wx, -20);
+        win.lineTo(wx, -50);
+        win.quadTo(wx + 8, -62, wx + 16, -50);
+        win.lineTo(wx + 16, -20);
+        n.fill(win, WoadDark, 90, Brown, 6);
+    }
+    if (!ruined) n.fill(poly({{-6, -90}, {76, -90}, {60, -120}, {10, -120}}), Madder, 0, Brown, 5);
+    QPainterPath tower = poly({{70, 0}, {70, ruined ? -120.0 : -130.0}, {104, ruined ? -118.0 : -130.0}, {104, 0}});
+    n.fill(tower, Weld, 90, Brown, 7);
+    if (!ruined) {
+        QPainterPath cap;
+        cap.moveTo(66, -130);
+        cap.quadTo(87, -172, 108, -130);
+        cap.closeSubpath();
+        n.fill(cap, GreenDark, 0, Brown, 5);
+        n.stem(line({{87, -160}, {87, -184}}), Brown, 2.4);
+        n.stem(line({{80, -176}, {94, -176}}), Brown, 2.4);
+        if (bell) {
+            QPainterPath b;
+            b.moveTo(80, -112);
+            b.quadTo(87, -118, 94, -112);
+            b.lineTo(96, -104);
+            b.lineTo(78, -104);
+            b.closeSubpath();
+            n.fill(b, Madder, 90, Brown, 5);
+        }
+    } else {
+        flames(n, 60, -100, 40, 44);
+    }
+    n.fill(poly({{78, 0}, {78, -36}, {96, -36}, {96, 0}}), Brown, 90, QColor(), 6);
+}
+
+void castle(Needle &n, double x, double g, bool siege) {
+    Local l(n, x, g, 1);
+    QPainterPath hill;
+    hill.moveTo(0, 0);
+    hill.cubicTo(20, -40, 40, -70, 70, -74);
+    hill.cubicTo(100, -70, 120, -40, 140, 0);
+    hill.closeSubpath();
+    const QColor bands[4] = {Green, Weld, WoadLight, Madder};
+    for (int i = 0; i < 6; ++i) {
+        QPainterPath band;
+        band.addRect(QRectF(0, -76 + i * 13, 140, 13));
+        n.fill(hill.intersected(band), bands[i % 4], 0, QColor(), 6);
+    }
+    n.stemPath(hill, Brown, 2.2);
+    n.fill(poly({{42, -72}, {42, -150}, {98, -150}, {98, -72}}), Madder, 90, Brown, 8);
+    for (double cx = 42; cx < 98; cx += 12)
+        n.fill(poly({{cx, -150}, {cx, -162}, {cx + 7, -162}, {cx + 7, -150}}), WoadDark, 90, Brown, 4);
+    n.fill(poly({{62, -72}, {62, -104}, {78, -104}, {78, -72}}), Brown, 90, QColor(), 6);
+    if (siege) {
+        n.stem(line({{14, -2}, {40, -120}}), Brown, 2.0);
+        n.stem(line({{24, -2}, {50, -120}}), Brown, 2.0);
+        for (double t = 0.1; t < 1.0; t += 0.12)
+            n.line({14 + 26 * t, -2 - 118 * t}, {24 + 26 * t, -2 - 118 * t}, Brown, 1.6);
+        flames(n, 100, -70, 30, 50);
+    }
+}
+
+void house(Needle &n, double x, double g, bool burning) {
+    Local l(n, x, g, 1);
+    n.fill(poly({{0, 0}, {0, -64}, {70, -64}, {70, 0}}), WoadLight, 90, Brown, 9);
+    n.fill(poly({{-8, -64}, {78, -64}, {60, -96}, {10, -96}}), Weld, 0, Brown, 5);
+    n.fill(poly({{26, 0}, {26, -34}, {42, -34}, {42, 0}}), Brown, 90, QColor(), 6);
+    if (burning) {
+        flames(n, 4, -90, 62, 60);
+        flames(n, 10, -30, 20, 30);
+    }
+}
+
+void townWall(Needle &n, double x, double g, double w) {
+    Local l(n, x, g, 1);
+    n.fill(poly({{0, 0}, {0, -70}, {w, -70}, {w, 0}}), Buff, 90, Brown, 9);
+    for (double cx = 0; cx < w - 6; cx += 14) n.fill(poly({{cx, -70}, {cx, -80}, {cx + 8, -80}, {cx + 8, -70}}), Buff, 90, Brown, 4);
+    for (double tx : {0.0, w - 30}) {
+        n.fill(poly({{tx, 0}, {tx, -120}, {tx + 30, -120}, {tx + 30, 0}}), Madder, 90, Brown, 8);
+        QPainterPath cap;
+        cap.moveTo(tx - 3, -120);
+        cap.quadTo(tx + 15, -150, tx + 33, -120);
+        cap.closeSubpath();
+        n.fill(cap, WoadDark, 0, Brown, 5);
+    }
+    // Townsfolk waving from the wall.
+    for (double cx = 44; cx < w - 40; cx += 24) {
+        head(n, {cx, -92}, 6.5);
+        n.stem(line({{cx + 4, -86}, {cx + 10, -104}}), MadderLight, 2.4);
+    }
+    n.fill(poly({{w / 2 - 12, 0}, {w / 2 - 12, -36}, {w / 2 + 12, -36}, {w / 2 + 12, 0}}), Brown, 90, QColor(), 6);
+}
+
+void tree(Needle &n, double x, double g, int variant, double h) {
+    Local l(n, x, g, 1);
+    // Two interlaced stems and curling branches ending in leaf lobes.
+    QPolygonF a, b;
+    for (double t = 0; t <= 1.0001; t += 0.05) {
+        const double y = -t * (h * 0.62);
+        a << QPointF(5 * std::sin(t * 9.4), y);
+        b << QPointF(-5 * std::sin(t * 9.4), y);
+    }
+    n.stem(a, Brown, 2.6);
+    n.stem(b, GreenDark, 2.6);
+    const double top = -h * 0.62;
+    const QColor leaves[3] = {Green, GreenDark, variant % 2 ? WoadLight : Weld};
+    const double angles[5] = {-150, -115, -90, -65, -30};
+    for (int i = 0; i < 5; ++i) {
+        const double r = angles[i] * M_PI / 180;
+        const double len = (i == 2 ? 0.42 : 0.32) * h;
+        const QPointF tip(std::cos(r) * len * 0.9, top + std::sin(r) * len);
+        QPainterPath br;
+        br.moveTo(0, top);
+        br.quadTo(tip.x() * 0.3, top + (tip.y() - top) * 0.9, tip.x(), tip.y());
+        n.stemPath(br, Brown, 2.0);
+        QPainterPath leaf;
+        leaf.addEllipse(QPointF(0, 0), 9 + (variant % 3), 17);
+        QTransform t;
+        t.translate(tip.x(), tip.y());
+        t.rotate(angles[i] + 90);
+        n.fill(t.map(leaf), leaves[(i + variant) % 3], 0, Brown, 6);
+    }
+    n.stem(line({{-12, 0}, {12, 0}}), Brown, 2.4);
+}
+
+void feastTable(Needle &n, double x, double g, double w) {
+    Local l(n, x, g, 1);
+    // Diners behind the table.
+    const QColor tunics[4] = {Madder, WoadLight, Green, Weld};
+    int k = 0;
+    for (double cx = 18; cx < w - 10; cx += 30, ++k) {
+        n.fill(poly({{cx - 9, -96}, {cx + 9, -96}, {cx + 12, -56}, {cx - 12, -56}}), tunics[k % 4], 80, Brown, 8);
+        head(n, {cx, -104}, 7);
+        n.stem(line({{cx + 6, -90}, {cx + 12, -70}, {cx + 18, -64}}), tunics[k % 4], 2.4);
+        n.stem(line({{cx - 6, -112}, {cx - 2, -117}, {cx + 5, -116}}), Brown, 2.2);
+    }
+    QPainterPath cloth = poly({{0, -60}, {w, -60}, {w - 6, -34}, {6, -34}});
+    n.fill(cloth, Buff, 90, Brown, 9);
+    n.stem(line({{0, -60}, {w, -60}}), Brown, 2.4);
+    n.stem(line({{14, -34}, {12, 0}}), Brown, 2.4);
+    n.stem(line({{w - 14, -34}, {w - 12, 0}}), Brown, 2.4);
+    for (double cx = 30; cx < w - 20; cx += 44) {
+        QPainterPath bowl;
+        bowl.moveTo(cx - 8, -64);
+        bowl.quadTo(cx, -56, cx + 8, -64);
+        bowl.closeSubpath();
+        n.fill(bowl, WoadDark, 0, Brown, 4);
+        n.fill(ellipse({cx + 20, -64}, 8, 3), MadderLight, 0, Brown, 4);   // a fish or a loaf
+    }
+}
+
+void cart(Needle &n, double x, double g, int f) {
+    Local l(n, x, g, f);
+    n.stem(line({{60, -34}, {96, -46}}), Brown, 2.2);   // shafts to the horse
+    n.fill(poly({{0, -54}, {64, -54}, {60, -28}, {4, -28}}), Weld, 0, Brown, 7);
+    for (double bx : {14.0, 34.0})
+        n.fill(ellipse({bx, -64}, 9, 11), Madder, 90, Brown, 5);
+    QPainterPath wheel = ellipse({32, -18}, 17, 17);
+    n.stemPath(wheel, Brown, 2.6);
+    for (int i = 0; i < 4; ++i) {
+        const double r = i * M_PI / 4;
+        n.line({32 + 16 * std::cos(r), -18 + 16 * std::sin(r)}, {32 - 16 * std::cos(r), -18 - 16 * std::sin(r)},
+               Brown, 1.6);
+    }
+    n.knot({32, -18}, Brown, 4);
+    horse(n, 128, 0, 1, WoadLight, false, Who::Lord, Madder);
+}
+
+void cookFire(Needle &n, double x, double g) {
+    Local l(n, x, g, 1);
+    flames(n, 0, -4, 36, 30);
+    n.stem(line({{-6, 0}, {18, -70}}), Brown, 2.2);
+    n.stem(line({{42, 0}, {18, -70}}), Brown, 2.2);
+    n.stem(line({{18, -70}, {18, -50}}), Brown, 1.4);
+    QPainterPath pot;
+    pot.moveTo(6, -50);
+    pot.lineTo(30, -50);
+    pot.quadTo(32, -28, 18, -26);
+    pot.quadTo(4, -28, 6, -50);
+    n.fill(pot, WoadDark, 0, Brown, 5);
+}
+
+void porters(Needle &n, double x, double g, int f, bool bell) {
+    {
+        Local l(n, x, g, f);
+        n.stem(line({{-30, -92}, {40, -92}}), Brown, 2.4);
+        if (bell) {
+            QPainterPath b;
+            b.moveTo(-2, -88);
+            b.quadTo(5, -118 + 40, 12, -88);
+            b.moveTo(-6, -86);
+            b = QPainterPath();
+            b.moveTo(0, -90);
+            b.quadTo(5, -96, 10, -90);
+            b.lineTo(16, -56);
+            b.lineTo(-6, -56);
+            b.closeSubpath();
+            n.fill(b, Weld, 90, Brown, 5);
+            n.knot({5, -52}, Brown, 4);
+        } else {
+            QPainterPath mail = poly({{-6, -90}, {16, -90}, {22, -50}, {10, -56}, {5, -48}, {0, -56}, {-12, -50}});
+            n.fill(mail, WoadLight, 0, Brown, 3.5);
+        }
+    }
+    Pose p;
+    p.lance = false;
+    p.shield = false;
+    person(n, x - f * 38, g, Who::Worker, f, Green, p);
+    person(n, x + f * 46, g, Who::Lord, f, MadderLight, p);
+}
+
+void crossBearer(Needle &n, double x, double g, int f) {
+    person(n, x, g, Who::Monk, f, Brown);
+    Local l(n, x, g, f);
+    n.stem(line({{22, -2}, {22, -150}}), Weld, 3.0);
+    n.stem(line({{10, -136}, {34, -136}}), Weld, 3.0);
+    n.knot({22, -136}, Madder, 4.5);
+}
+
+void banner(Needle &n, double x, double g) {
+    Local l(n, x, g, 1);
+    n.stem(line({{0, 0}, {0, -170}}), Brown, 2.4);
+    QPainterPath flag;
+    flag.moveTo(0, -166);
+    flag.lineTo(44, -160);
+    flag.lineTo(36, -150);
+    flag.lineTo(46, -140);
+    flag.lineTo(0, -136);
+    flag.closeSubpath();
+    n.fill(flag, Madder, 0, Brown, 6);
+    borderBird(n, 6, -142, 1, Brown);   // the raven
+}
+
+void mound(Needle &n, double x0, double x1, double g, double h) {
+    QPainterPath m;
+    m.moveTo(x0, g);
+    m.cubicTo(x0 + (x1 - x0) * 0.2, g - h, x0 + (x1 - x0) * 0.8, g - h, x1, g);
+    m.closeSubpath();
+    n.fill(m, Green, 0, Brown, 6);
+}
+
+void flames(Needle &n, double x, double g, double w, double h) {
+    const int tongues = std::max(2, int(w / 12));
+    for (int i = 0; i < tongues; ++i) {
+        const double cx = x + (i + 0.5) * w / tongues;
+        const double th = h * (0.7 + 0.3 * ((i * 7) % 3) / 2.0);
+        QPainterPath t;
+        t.moveTo(cx - 7, g);
+        t.quadTo(cx - 9, g - th * 0.6, cx + (i % 2 ? 4 : -4), g - th);
+        t.quadTo(cx + 10, g - th * 0.5, cx + 7, g);
+        t.closeSubpath();
+        n.fill(t, i % 2 ? Weld : Madder, 90, i % 2 ? Madder : Brown, 5);
+    }
+}
+
+void waves(Needle &n, double x0, double x1, double g, bool storm) {
+    const double amp = storm ? 5.5 : 3.0;
+    const double ys[3] = {g - 8, g + 1, g + 10};
+    const QColor cols[3] = {WoadLight, WoadDark, Green};
+    for (int r = 0; r < 3; ++r) {
+        QPolygonF w;
+        for (double x = x0; x <= x1; x += 3) w << QPointF(x, ys[r] + amp * std::sin((x + r * 17) / (storm ? 9.0 : 13.0)));
+        n.stem(w, cols[r], 2.2, 5);
+    }
+    if (storm) {
+        for (double x = x0 + 20; x < x1 - 20; x += 46) {
+            QPainterPath curl;
+            curl.moveTo(x, g - 10);
+            curl.cubicTo(x + 6, g - 30, x + 22, g - 28, x + 18, g - 16);
+            n.stemPath(curl, WoadDark, 2.0);
+        }
+    }
+}
+
+void groundLine(Needle &n, double x0, double x1, double g) {
+    QPolygonF w;
+    for (double x = x0; x <= x1; x += 4) w << QPointF(x, g + 4 + 2.2 * std::sin(x / 37.0) + 1.5 * std::sin(x / 11.0));
+    n.stem(w, GreenDark, 2.2, 5);
+}
+
+void borderBird(Needle &n, double x, double y, int f, const QColor &c) {
+    Local l(n, x, y, f);
+    n.stem(line({{-2, 0}, {-2, -6}}), Brown, 1.6, 3);
+    n.stem(line({{4, 0}, {3, -6}}), Brown, 1.6, 3);
+    QPainterPath body = ellipse({0, -11}, 10, 5.5);
+    body.addPath(poly({{6, -14}, {12, -20}, {16, -18}, {12, -12}}));
+    n.fill(body.simplified(), c, 0, Brown, 5);
+    n.fill(poly({{-4, -14}, {6, -14}, {-2, -26}, {-12, -24}}), shade(c, 0.7), 60, Brown, 5);   // wing
+    n.stem(line({{16, -18}, {20, -17}}), Brown, 1.6, 3);
+    n.stem(line({{-10, -11}, {-16, -6}}), shade(c, 0.7), 2.0, 3);
+}
+
+void borderBeast(Needle &n, double x, double y, int f, const QColor &c) {
+    Local l(n, x, y, f);
+    for (double lx : {-9.0, -5.0, 7.0, 11.0}) n.stem(line({{lx, -7}, {lx + (lx > 0 ? 2 : -2), 0}}), Brown, 1.6, 3);
+    QPainterPath body = ellipse({0, -11}, 13, 5);
+    body.addPath(poly({{9, -14}, {14, -22}, {20, -20}, {18, -14}}));
+    n.fill(body.simplified(), c, 0, Brown, 5);
+    n.stem(line({{-12, -12}, {-16, -20}, {-10, -24}}), shade(c, 0.7), 1.8, 3);   // curled tail
+    n.stem(line({{14, -22}, {13, -26}}), Brown, 1.5, 3);
+}
+
+void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c) {
+    const double slant = (yBottom - yTop) * 0.45;
+    n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, 90, Brown, 5);
+}
+
+} // namespace tavrel::art

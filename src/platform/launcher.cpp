@@ -1,0 +1,29 @@
+#include "platform/launcher.h"
+
+#include "core/desktopentry.h"
+#include "core/errors.h"
+#include "platform/atomicfile.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tavrel {
+
+std::string writeDesktopLauncher(const std::string &exePath)
+{
+    const std::string folder = desktopDir();
+    const std::string path = folder + "/" + LauncherFileName;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        throw WriteError(path);
+    writeFileAtomically(path, launcherText(exePath), 0755);
+    // GNOME's file manager runs a desktop launcher only when it is marked
+    // trusted; elsewhere gio is missing or the mark is ignored.
+    startDetached({"gio", "set", path, "metadata::trusted", "true"});
+    return path;
+}
+
+} // namespace tavrel

@@ -1,0 +1,103 @@
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <limits.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tavrel {
+
+namespace {
+
+} // namespace
+
+std::string homeDir()
+{
+    if (const char *home = std::getenv("HOME"); home && home[0])
+        return home;
+    // Without $HOME (a bare service environment) the password database knows.
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0])
+        return pw->pw_dir;
+    return "/";
+}
+
+namespace {
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The value of `XDG_DESKTOP_DIR=...` in user-dirs.dirs: a quoted path that is
+// either absolute or starts with $HOME; anything else is not accepted.
+std::string desktopFromUserDirs(const std::string &file)
+{
+    std::ifstream in(file);
+    std::string line, found;
+    while (std::getline(in, line)) {
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        const std::string key = "XDG_DESKTOP_DIR=";
+        if (line.compare(start, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(start + key.size());
+        const auto end = value.find_last_not_of(" \t\r");
+        value = end == std::string::npos ? std::string() : value.substr(0, end + 1);
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+            continue;
+        value = value.substr(1, value.size() - 2);
+        // Inside the quotes a backslash escapes the next character.
+        std::string path;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size())
+                ++i;
+            path += value[i];
+        }
+        if (path.rfind("$HOME", 0) == 0 && (path.size() == 5 || path[5] == '/'))
+            found = homeDir() + path.substr(5);
+        else if (!path.empty() && path[0] == '/')
+            found = path;
+        // The last valid line wins, as in the shell the file is written for.
+    }
+    return found;
+}
+
+} // namespace
+
+std::string executablePath()
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string programDir()
+{
+    const std::string exe = executablePath();
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+}
+
+std::string configDir()
+{
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return withoutTrailingSlash(xdg);
+    return withoutTrailingSlash(homeDir() + "/.config");
+}
+
+std::string desktopDir()
+{
+    const std::string fromFile = desktopFromUserDirs(configDir() + "/user-dirs.dirs");
+    if (!fromFile.empty())
+        return withoutTrailingSlash(fromFile);
+    return withoutTrailingSlash(homeDir()) + "/Desktop";
+}
+
+} // namespace tavrel

@@ -1,0 +1,152 @@
+// The desktop launcher written into a temporary home: where it lands, what it
+// holds, that the desktop accepts it, and that gio is asked to trust it.
+#include "platform/launcher.h"
+
+#include "core/desktopentry.h"
+#include "core/errors.h"
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace tavrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavrel-launcher-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("HOME", m_home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home + "/cfg").c_str(), 1);
+        // A gio of our own that writes down its arguments, one a line.
+        fs::create_directories(m_home + "/bin");
+        const std::string gio = m_home + "/bin/gio";
+        std::ofstream(gio) << "#!/bin/sh\nout=\"" << m_home << "/gio.$$\"\n"
+                           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.part\"\n"
+                           << "mv \"$out.part\" \"$out.args\"\n";
+        fs::permissions(gio, fs::perms::owner_all);
+        setenv("PATH", (m_home + "/bin:" + m_oldPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_oldPath.c_str(), 1);
+        fs::remove_all(m_home);
+    }
+
+    // The arguments of each gio run. gio runs detached, so this waits (at
+    // most 10 s; not a timing check) until `runs` have left their record,
+    // which also keeps them from writing into a removed home.
+    std::vector<std::string> gioArguments(std::size_t runs)
+    {
+        std::vector<std::string> records;
+        for (int i = 0; i < 200; ++i) {
+            records.clear();
+            for (const auto &entry : fs::directory_iterator(m_home)) {
+                if (entry.path().extension() == ".args")
+                    records.push_back(readFile(entry.path()));
+            }
+            if (records.size() >= runs)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return records;
+    }
+
+    std::string m_home, m_oldPath;
+};
+
+std::string keyValue(const std::string &text, const std::string &key)
+{
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(LauncherTest, WritesAnExecutableLauncherOnTheDesktopAndAsksGioToTrustIt)
+{
+    const std::string exe = "/opt/my savers/Tavrel.scr";
+    const std::string path = writeDesktopLauncher(exe);
+    EXPECT_EQ(path, m_home + "/Desktop/Run Tavrel Veredidu.desktop");
+    EXPECT_EQ(readFile(path), launcherText(exe));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(gioArguments(1), std::vector<std::string>{"set\n" + path + "\nmetadata::trusted\ntrue\n"});
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_home + "/Desktop"), fs::directory_iterator()), 1);
+}
+
+TEST_F(LauncherTest, DesktopValidatorAcceptsAwkwardPaths)
+{
+    const std::string validator = findInPath("desktop-file-validate");
+    const std::string exes[] = {
+        "/opt/tavrel/Tavrel.scr", "/home/o'brien/my \"savers\"/Tavrel.scr", "/home/x/100% $HOME `id`/T.scr",
+        "/home/x/back\\slash/Tavrel.scr", "/home/jürgen/Творы/Tavrel.scr",
+    };
+    for (const auto &exe : exes) {
+        SCOPED_TRACE(exe);
+        const std::string path = writeDesktopLauncher(exe);
+        const std::string text = readFile(path);
+        EXPECT_EQ(parseExec(keyValue(text, "Exec")), (std::vector<std::string>{exe, "/s"}));
+        if (validator.empty())
+            continue;
+        const auto report = runAndCapture({validator, path}, 20000);
+        EXPECT_TRUE(report.has_value()) << "desktop-file-validate refused the file:\n" << text;
+        if (report) {
+            EXPECT_EQ(*report, "");
+        }
+    }
+    gioArguments(std::size(exes));
+    if (validator.empty())
+        GTEST_SKIP() << "desktop-file-validate is not installed; only the round trip was checked";
+}
+
+TEST_F(LauncherTest, SecondWriteReplacesTheFirstInTheUserDirsDesktop)
+{
+    fs::create_directories(m_home + "/cfg");
+    std::ofstream(m_home + "/cfg/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Mein Pult\"\n";
+    writeDesktopLauncher("/first/Tavrel.scr");
+    const std::string path = writeDesktopLauncher("/second/Tavrel.scr");
+    EXPECT_EQ(path, m_home + "/Mein Pult/Run Tavrel Veredidu.desktop");
+    EXPECT_EQ(readFile(path), launcherText("/second/Tavrel.scr"));
+    EXPECT_EQ(gioArguments(2).size(), 2u);
+}
+
+TEST_F(LauncherTest, DesktopThatCannotBeMadeGivesWriteError)
+{
+    std::ofstream(m_home + "/Desktop") << "a file where the folder should be";
+    try {
+        writeDesktopLauncher("/opt/tavrel/Tavrel.scr");
+        ADD_FAILURE() << "no error";
+    } catch (const WriteError &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + m_home + "/Desktop/Run Tavrel Veredidu.desktop");
+    }
+}

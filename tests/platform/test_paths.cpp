@@ -1,0 +1,100 @@
+// Where the program looks for its folders, with the environment pointed at a
+// temporary home.
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace tavrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavrel-paths-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        setenv("HOME", m_home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    void TearDown() override { fs::remove_all(m_home); }
+
+    void writeUserDirs(const std::string &text)
+    {
+        fs::create_directories(m_home + "/.config");
+        std::ofstream(m_home + "/.config/user-dirs.dirs") << text;
+    }
+
+    std::string m_home;
+};
+
+} // namespace
+
+TEST_F(PathsTest, ProgramDirIsTheExecutablesFolderWithASlash)
+{
+    const std::string exe = executablePath();
+    EXPECT_EQ(exe, fs::canonical("/proc/self/exe").string());
+    const std::string dir = programDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_EQ(dir + fs::path(exe).filename().string(), exe);
+}
+
+TEST_F(PathsTest, ConfigDirTakesOnlyAnAbsoluteXdgConfigHome)
+{
+    EXPECT_EQ(configDir(), m_home + "/.config");
+    setenv("XDG_CONFIG_HOME", "/elsewhere/config/", 1);
+    EXPECT_EQ(configDir(), "/elsewhere/config");
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ(configDir(), m_home + "/.config");
+    setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(configDir(), m_home + "/.config");
+}
+
+TEST_F(PathsTest, DesktopDirFollowsUserDirs)
+{
+    struct Case {
+        const char *fault;
+        std::string userDirs;
+        std::string desktop; // relative to HOME when it does not start with "/"
+    };
+    const Case cases[] = {
+        {"no file gives ~/Desktop", "", "Desktop"},
+        {"$HOME is expanded", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "Schreibtisch"},
+        {"absolute path is taken", "XDG_DESKTOP_DIR=\"/srv/desk top\"\n", "/srv/desk top"},
+        {"comments and other keys are skipped",
+         "# XDG_DESKTOP_DIR=\"$HOME/Wrong\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n",
+         "Bureau"},
+        {"relative path is refused", "XDG_DESKTOP_DIR=\"Desk\"\n", "Desktop"},
+        {"unquoted value is refused", "XDG_DESKTOP_DIR=$HOME/Desk\n", "Desktop"},
+        {"$HOMEX is not $HOME", "XDG_DESKTOP_DIR=\"$HOMEX/Desk\"\n", "Desktop"},
+        {"$HOME alone is the home folder", "XDG_DESKTOP_DIR=\"$HOME/\"\n", ""},
+        {"escaped quote inside the value", "XDG_DESKTOP_DIR=\"$HOME/say \\\"hi\\\"\"\n", "say \"hi\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        fs::remove_all(m_home + "/.config");
+        if (!c.userDirs.empty())
+            writeUserDirs(c.userDirs);
+        const std::string want = c.desktop.rfind('/', 0) == 0 ? c.desktop
+                                 : c.desktop.empty()          ? m_home
+                                                              : m_home + "/" + c.desktop;
+        EXPECT_EQ(desktopDir(), want);
+    }
+}
+
+TEST_F(PathsTest, UserDirsIsReadFromXdgConfigHome)
+{
+    const std::string config = m_home + "/cfg";
+    fs::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Pult\"\n";
+    writeUserDirs("XDG_DESKTOP_DIR=\"$HOME/Wrong\"\n");
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(desktopDir(), m_home + "/Pult");
+}

@@ -1,0 +1,156 @@
+// Installation as xscreensaver's display mode in a temporary home: the file
+// is edited, a failure leaves it alone, and the settings window is started as
+// a detached argument list with nothing of ours inherited.
+#include "platform/screensaverinstall.h"
+
+#include "core/errors.h"
+#include "core/xscreensaverconfig.h"
+#include "platform/instanceguard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace tavrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string Existing = "# XScreenSaver Preferences File\n"
+                             "timeout:\t0:10:00\n"
+                             "mode:\t\trandom\n"
+                             "selected:\t-1\n"
+                             "programs:\t\t\t\t\t\t\t\t      \\\n"
+                             "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+                             "- GL: \t\t\t\tgears --root\t\t\t\t    \\n\n";
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavrel-install-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("HOME", m_home.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        fs::create_directories(m_home + "/bin");
+        // The settings window stand-in records its arguments and where its
+        // descriptors lead.
+        const std::string settings = m_home + "/bin/xscreensaver-settings";
+        std::ofstream(settings) << "#!/bin/sh\nout=\"" << m_home << "/settings.$$\"\n"
+                                << "in=$(readlink /proc/$$/fd/0); stdout=$(readlink /proc/$$/fd/1)\n"
+                                << "{ echo \"args:$# in:$in out:$stdout\"; ls -l /proc/$$/fd; } > \"$out.part\"\n"
+                                << "mv \"$out.part\" \"$out.ran\"\n";
+        fs::permissions(settings, fs::perms::owner_all);
+        // Only our bin first; /bin and /usr/bin stay for sh, ls and mv.
+        setenv("PATH", (m_home + "/bin:/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_oldPath.c_str(), 1);
+        fs::remove_all(m_home);
+    }
+
+    // What each settings window recorded. They run detached, so this waits
+    // (at most 10 s; not a timing check) until `runs` have left their record,
+    // which also keeps them from writing into a removed home.
+    std::vector<std::string> settingsRecords(std::size_t runs)
+    {
+        std::vector<std::string> records;
+        for (int i = 0; i < 200; ++i) {
+            records.clear();
+            for (const auto &entry : fs::directory_iterator(m_home)) {
+                if (entry.path().extension() == ".ran")
+                    records.push_back(readFile(entry.path()));
+            }
+            if (records.size() >= runs)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return records;
+    }
+
+    std::string m_home, m_oldPath;
+};
+
+} // namespace
+
+TEST_F(InstallTest, EditsTheFileAndStartsTheSettingsWindowDetached)
+{
+    const std::string file = m_home + "/.xscreensaver";
+    std::ofstream(file) << Existing;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    InstanceGuard guard("TavrelInstallTest");
+    ASSERT_FALSE(guard.alreadyRunning());
+
+    installScreenSaver("/opt/tavrel/Tavrel.scr");
+    EXPECT_EQ(readFile(file), registerDisplayMode(Existing, "/opt/tavrel/Tavrel.scr"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto records = settingsRecords(1);
+    ASSERT_EQ(records.size(), 1u);
+    const std::string record = records[0];
+    EXPECT_NE(record.find("args:0 in:/dev/null out:/dev/null"), std::string::npos) << record;
+    EXPECT_EQ(record.find("TavrelInstallTest"), std::string::npos) << "the lock was inherited:\n" << record;
+}
+
+TEST_F(InstallTest, MissingFileIsMadeAndSymlinkedFileStaysWhereItIs)
+{
+    installScreenSaver("/opt/tavrel/Tavrel.scr");
+    EXPECT_EQ(readFile(m_home + "/.xscreensaver"), registerDisplayMode("", "/opt/tavrel/Tavrel.scr"));
+
+    fs::remove(m_home + "/.xscreensaver");
+    fs::create_directories(m_home + "/dotfiles");
+    std::ofstream(m_home + "/dotfiles/xscreensaver") << Existing;
+    fs::create_symlink(m_home + "/dotfiles/xscreensaver", m_home + "/.xscreensaver");
+    installScreenSaver("/opt/tavrel/Tavrel.scr");
+    EXPECT_TRUE(fs::is_symlink(m_home + "/.xscreensaver"));
+    EXPECT_EQ(readFile(m_home + "/dotfiles/xscreensaver"), registerDisplayMode(Existing, "/opt/tavrel/Tavrel.scr"));
+    EXPECT_EQ(settingsRecords(2).size(), 2u);
+}
+
+TEST_F(InstallTest, FailuresLeaveTheFileAlone)
+{
+    // The file is a folder: it cannot be read, so it is not replaced.
+    fs::create_directories(m_home + "/.xscreensaver");
+    EXPECT_THROW(installScreenSaver("/opt/tavrel/Tavrel.scr"), Error);
+    EXPECT_TRUE(fs::is_directory(m_home + "/.xscreensaver"));
+    fs::remove(m_home + "/.xscreensaver");
+
+    // A path the file cannot hold: the old text stays.
+    std::ofstream(m_home + "/.xscreensaver") << Existing;
+    EXPECT_THROW(installScreenSaver("/opt/new\nline/Tavrel.scr"), Error);
+    EXPECT_EQ(readFile(m_home + "/.xscreensaver"), Existing);
+
+    // A home that does not exist cannot be written.
+    setenv("HOME", (m_home + "/gone").c_str(), 1);
+    EXPECT_THROW(installScreenSaver("/opt/tavrel/Tavrel.scr"), WriteError);
+    EXPECT_TRUE(settingsRecords(0).empty());
+}
+
+TEST_F(InstallTest, ScrFileExistsOnlyForRegularFiles)
+{
+    std::ofstream(m_home + "/Tavrel.scr") << "x";
+    fs::create_directories(m_home + "/Folder.scr");
+    fs::create_symlink(m_home + "/Tavrel.scr", m_home + "/Link.scr");
+    EXPECT_TRUE(scrFileExists(m_home + "/Tavrel.scr"));
+    EXPECT_TRUE(scrFileExists(m_home + "/Link.scr"));
+    EXPECT_FALSE(scrFileExists(m_home + "/Folder.scr"));
+    EXPECT_FALSE(scrFileExists(m_home + "/Missing.scr"));
+    EXPECT_FALSE(scrFileExists(""));
+}

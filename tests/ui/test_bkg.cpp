@@ -1,0 +1,305 @@
+// The saver window's handlers on the offscreen platform: timers are fired
+// through their seam, pictures come from a fake loader, reports are captured.
+#include "core/errors.h"
+#include "core/texts.h"
+#include "ui/bkg.h"
+#include "ui/errorreport.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+using namespace tavrel;
+
+namespace {
+QString line(const std::vector<std::string> &list, int i) { return QString::fromStdString(list.at(i)); }
+} // namespace
+
+class TestSaverWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TSaverForm> m_form;
+    QStringList m_reports;
+    QStringList m_loads;
+    bool m_failLoads = false;
+
+    std::string dir() const { return m_dir->path().toStdString() + "/"; }
+
+    void writeFile(const std::string &name, const std::string &content) {
+        std::ofstream(dir() + name, std::ios::binary) << content;
+    }
+
+    TSaverForm &make(bool withSectionFiles = true) {
+        if (withSectionFiles) {
+            writeFile("tavrela.jpg", "");
+            writeFile("tavrelb.jpg", "");
+        }
+        SaverOptions o;
+        o.mode = ModeRun;
+        o.programDir = dir();
+        o.positionStorePath = dir() + "Tavrel.INI";
+        o.screenSize = QSize(1024, 768);
+        o.loadPicture = [this](const std::string &path) {
+            m_loads << QString::fromStdString(path.substr(path.rfind('/') + 1));
+            if (m_failLoads)
+                throw LoadError("Cannot load the picture " + path);
+            const bool a = path.ends_with("tavrela.jpg");
+            QImage img(a ? 17700 : 21451, 4, QImage::Format_RGB888);
+            img.fill(a ? Qt::red : Qt::blue);
+            return img;
+        };
+        m_form = std::make_unique<TSaverForm>(o);
+        return *m_form;
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_reports.clear();
+        m_loads.clear();
+        m_failLoads = false;
+        ErrorReport::setSink([this](const QString &m) { m_reports << m; });
+    }
+    void cleanup() {
+        m_form.reset();
+        ErrorReport::setSink({});
+    }
+
+    void layoutFollowsTheSettings_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QRect>("panel1");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("no file: centred fixed frame") << "" << QRect(117, 156, 790, 455) << "";
+        QTest::newRow("fit to screen width") << "[settings]\nspeed=50\npixels=1\nfixed size=1\n" << QRect(10, 156, 1004, 455) << "";
+        QTest::newRow("bad speed keeps the design layout")
+            << "[settings]\nspeed=abc\nfixed size=1\n" << QRect(24, 64, 790, 457)
+            << "'abc' is not a valid integer value.";
+        QTest::newRow("missing speed key is empty text")
+            << "[settings]\npixels=3\n" << QRect(24, 64, 790, 457) << "'' is not a valid integer value.";
+    }
+    void layoutFollowsTheSettings() {
+        QFETCH(QString, ini);
+        QFETCH(QRect, panel1);
+        QFETCH(QString, report);
+        if (!ini.isEmpty())
+            writeFile("tavrelsvr.ini", ini.toStdString());
+        TSaverForm &f = make();
+        QCOMPARE(f.Panel1->geometry(), panel1);
+        QCOMPARE(m_reports, report.isEmpty() ? QStringList() : QStringList{report});
+    }
+
+    void badPixelsAppliesTheDelayButNotTheStep() {
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=10\npixels=1x\nLatin=1\n");
+        TSaverForm &f = make();
+        QCOMPARE(f.Timer2->interval(), 10u);
+        QCOMPARE(f.settings.ScrollStep, 1);
+        QVERIFY(f.settings.ShowLatin);
+        QCOMPARE(m_reports, QStringList{"'1x' is not a valid integer value."});
+    }
+
+    void firstTickAtZero() {
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=50\npixels=1\nLatin=1\nEnglish=1\n");
+        TSaverForm &f = make();
+        f.FormActivate();
+        f.Timer2->fire();
+        QCOMPARE(f.ScrollBar1->value(), 1);
+        QCOMPARE(f.Label4->text(), QString("1"));
+        QCOMPARE(f.Label2->text(), line(texts::commentary(), 0));
+        QCOMPARE(f.Label5->text(), QString(" "));
+        QCOMPARE(f.Label6->text(), QString(" "));
+        QCOMPARE(f.NextTopicPosition, 51);
+    }
+
+    void captionFlagNeverSetKeepsTheDesignCaption() {
+        TSaverForm &f = make();
+        f.FormActivate();
+        for (int i = 0; i < 60; ++i)
+            f.Timer2->fire();
+        QCOMPARE(f.Label5->text(), QString("Literal Latin"));
+        QCOMPARE(f.Label6->text(), QString("Literal English"));
+    }
+
+    void ticksSwitchSectionsAndWrap() {
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=50\npixels=1\nresume=1\n");
+        writeFile("Tavrel.INI", "[TSaverForm]\nScrollBar1_Position=13867\n");
+        TSaverForm &f = make();
+        f.show();   // restores the position
+        f.FormActivate();
+        QCOMPARE(f.ScrollBar1->value(), 13867);
+        QCOMPARE(f.Image1->x(), -13867);
+        f.Timer2->fire();
+        QCOMPARE(f.sections().SectionFlag(), 1);
+        QCOMPARE(f.Image1->x(), -12);
+        QCOMPARE(f.Image1->width(), 21451);
+        f.ScrollBar1->setValue(31500);
+        m_loads.clear();
+        f.Timer2->fire();
+        QCOMPARE(f.ScrollBar1->value(), 0);
+        QCOMPARE(f.Label4->text(), QString("0"));
+        QCOMPARE(f.Image1->x(), 0);
+        QCOMPARE(m_loads, QStringList{"tavrela.jpg"});
+        QCOMPARE(f.Label2->text(), line(texts::commentary(), 0));
+    }
+
+    void failedLoadIsReportedAndTheTimerStaysOn() {
+        TSaverForm &f = make();
+        f.FormActivate();
+        f.Panel1Click();
+        f.ScrollBar1->setValue(13867);
+        m_failLoads = true;
+        QSignalSpy ticks(&f, &TSaverForm::ticked);
+        QMetaObject::invokeMethod(f.Timer2, "timeout");   // the real tick path, through the report
+        QCOMPARE(m_reports.size(), 1);
+        QVERIFY(m_reports[0].contains("tavrelb.jpg"));
+        QVERIFY(f.Timer2->enabled());
+        QCOMPARE(ticks.size(), 0);   // the tick stopped at the error
+    }
+
+    void startTimerWaitsForTheNotesPanel() {
+        TSaverForm &f = make();
+        f.BitBtn2Click();
+        f.Timer3->fire();
+        QVERIFY(!f.Timer2->enabled());
+        QVERIFY(f.Timer3->enabled());
+        f.Memo1Click();
+        QVERIFY(!f.Panel3->isVisibleTo(&f));
+        QCOMPARE(f.Image1->cursor().shape(), Qt::PointingHandCursor);
+        f.Timer3->fire();
+        QVERIFY(f.Timer2->enabled());
+        QVERIFY(!f.Timer3->enabled());
+    }
+
+    void clickStartsAndManualScrollStops() {
+        TSaverForm &f = make();
+        f.FormActivate();
+        f.Panel1Click();
+        QVERIFY(f.Timer2->enabled());
+        QCOMPARE(f.Image1->cursor().shape(), Qt::ForbiddenCursor);
+        f.ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepSub);   // left arrow at 0
+        QVERIFY(!f.Timer2->enabled());
+        QCOMPARE(f.ScrollBar1->value(), 0);
+        QCOMPARE(f.Image1->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(f.Label2->text(), line(texts::commentary(), 0));
+    }
+
+    void dragShowsCaptionsOneStepBehind() {
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=50\npixels=1\nresume=1\n");
+        TSaverForm &f = make();
+        f.FormActivate();
+        f.ScrollBar1->setValue(20000);
+        const auto commentaryAt = [](int p) {
+            // The row with the greatest lower bound below p.
+            int row = 0;
+            for (const auto &r : CommentaryTable)
+                if (r.line > 0 && p > r.lower)
+                    row = r.line;
+            return line(texts::commentary(), row);
+        };
+        int previous = 20000;
+        for (int p : {17000, 14000, 12000, 10000}) {
+            f.ScrollBar1->setSliderPosition(p);   // one thumb-track event
+            QCOMPARE(f.ScrollBar1->value(), p);
+            QCOMPARE(f.Label2->text(), commentaryAt(previous));
+            previous = p;
+        }
+        emit f.ScrollBar1->endScroll();
+        QCOMPARE(f.Label2->text(), commentaryAt(10000));
+        QCOMPARE(f.sections().SectionFlag(), 0);
+    }
+
+    void keysMoveTheScrollBar_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("end");
+        QTest::newRow("right arrow moves toward the end") << 0 << int(Qt::Key_Right) << 2;
+        QTest::newRow("left arrow at 0 stays") << 0 << int(Qt::Key_Left) << 0;
+        QTest::newRow("page down moves toward the end") << 100 << int(Qt::Key_PageDown) << 105;
+        QTest::newRow("page up moves toward the start") << 100 << int(Qt::Key_PageUp) << 95;
+        QTest::newRow("home goes to 0") << 5000 << int(Qt::Key_Home) << 0;
+        QTest::newRow("end wraps to 0") << 5000 << int(Qt::Key_End) << 0;
+    }
+    void keysMoveTheScrollBar() {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(int, end);
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=50\npixels=1\nresume=1\nLatin=1\n");
+        TSaverForm &f = make();
+        f.FormActivate();
+        f.ScrollBar1->setValue(start);
+        f.Panel1Click();
+        QTest::keyClick(f.ScrollBar1, Qt::Key(key));
+        QCOMPARE(f.ScrollBar1->value(), end);
+        QVERIFY(!f.Timer2->enabled());
+        if (end == 0)
+            QCOMPARE(f.Label5->text(), QString(" "));   // the end-of-scroll call saw the final position
+    }
+
+    void closeWritesThePosition() {
+        TSaverForm &f = make();
+        f.show();
+        f.FormActivate();
+        f.ScrollBar1->setValue(1234);
+        f.closeAction();
+        QFile store(QString::fromStdString(dir() + "Tavrel.INI"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QByteArray text = store.readAll();
+        QVERIFY2(text.contains("ScrollBar1_Position=1234"), text.constData());
+        QVERIFY(text.contains("[TSaverForm]"));
+        QVERIFY(text.contains("NormPos(1024x768)="));
+    }
+
+    void activationWithoutTheFirstSection() {
+        TSaverForm &f = make(false);
+        f.FormActivate();
+        QVERIFY(f.Label3->isVisibleTo(&f));
+        QCOMPARE(f.Label3->text(), QString::fromStdString("cannot find file " + dir() + " tavrela.jpg"));
+        QVERIFY(m_loads.isEmpty());
+    }
+
+    void englishCaptionTogglesTheAdvertisingLine() {
+        TSaverForm &f = make();
+        QVERIFY(!f.Label7->isVisibleTo(&f));
+        f.Label6Click();
+        QVERIFY(f.Label7->isVisibleTo(&f));
+        f.Label6Click();
+        QVERIFY(!f.Label7->isVisibleTo(&f));
+    }
+
+    void settingsAppliedAgainAtOnce() {
+        TSaverForm &f = make();
+        f.Panel1Click();
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=10\npixels=1\nfixed size=1\n");
+        f.FormCreate();
+        QCOMPARE(f.Timer2->interval(), 10u);
+        QVERIFY(f.Timer2->ticking());
+        QCOMPARE(f.Panel1->width(), 1004);
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=10\npixels=1\nfixed size=0\n");
+        f.FormCreate();
+        QCOMPARE(f.Panel1->width(), 790);
+    }
+
+    void timerSemantics() {
+        SaverTimer t;
+        t.setInterval(0);
+        t.setEnabled(true);
+        QVERIFY(!t.ticking());   // 0 never ticks
+        QSignalSpy spy(&t, &SaverTimer::timeout);
+        QTest::qWait(50);
+        QCOMPARE(spy.size(), 0);
+        t.setInterval(0xFFFFFFFFu);   // a negative delay read as weeks, not as a short wrap
+        QVERIFY(!t.ticking());
+        t.setInterval(30);
+        QVERIFY(t.ticking());
+        t.setEnabled(false);
+        QVERIFY(!t.ticking());
+        QCOMPARE(t.interval(), 30u);
+    }
+};
+
+QTEST_MAIN(TestSaverWindow)
+#include "test_bkg.moc"

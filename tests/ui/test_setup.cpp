@@ -1,0 +1,370 @@
+// The settings dialog on the offscreen platform, with a temporary folder as the
+// program folder and every desktop service replaced by a recorder.
+#include "core/errors.h"
+#include "ui/errorreport.h"
+#include "ui/setup.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace tavrel;
+
+namespace {
+
+// What a file for a given set of controls looks like when written over nothing.
+const char *const DesignFile =
+    "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n";
+
+struct Ticks {
+    bool topic, resume, fixed, latin, english;
+};
+
+Ticks ticksOf(const TSetupForm &d) {
+    return {d.topic->isChecked(), d.resume->isChecked(), d.fixed->isChecked(), d.latin->isChecked(),
+            d.english->isChecked()};
+}
+
+QString ticksText(const Ticks &t) {
+    return QStringLiteral("%1%2%3%4%5").arg(t.topic).arg(t.resume).arg(t.fixed).arg(t.latin).arg(t.english);
+}
+
+} // namespace
+
+class TestSetup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::string m_programDir;   // ending in "/"
+    bool m_htmlHandler = true;
+    QStringList m_reports, m_urls, m_information, m_installed;
+    int m_launchers = 0;
+    int m_quits = 0;
+    bool m_launcherFails = false;
+
+    QString settingsPath() const { return m_dir->filePath(QStringLiteral("tavrelsvr.INI")); }
+
+    QByteArray settingsFile() const {
+        QFile f(settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+
+    void writeSettings(const QByteArray &content) const {
+        QFile f(m_dir->filePath(QStringLiteral("tavrelsvr.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Shows the dialog and waits until it holds the activation (immediate on the
+    // offscreen platform; no timer is involved).
+    static bool showActive(QWidget &w) {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_programDir = m_dir->path().toStdString() + "/";
+        m_htmlHandler = true;
+        m_reports.clear();
+        m_urls.clear();
+        m_information.clear();
+        m_installed.clear();
+        m_launchers = 0;
+        m_quits = 0;
+        m_launcherFails = false;
+
+        auto &s = TSetupForm::services();
+        s.programDir = [this] { return m_programDir; };
+        s.hasHtmlHandler = [this] { return m_htmlHandler; };
+        s.openUrl = [this](const QString &url) { m_urls << url; };
+        s.showInformation = [this](QWidget *, const QString &text) { m_information << text; };
+        s.writeDesktopLauncher = [this] {
+            ++m_launchers;
+            if (m_launcherFails)
+                throw WriteError("/nowhere/Run Tavrel Veredidu.desktop");
+        };
+        s.installScreenSaver = [this](const std::string &path) { m_installed << QString::fromStdString(path); };
+        s.quitProgram = [this] { ++m_quits; };
+        ErrorReport::setSink([this](const QString &message) { m_reports << message; });
+    }
+
+    void cleanup() {
+        TSetupForm::services() = TSetupForm::Services::defaults();
+        ErrorReport::setSink({});
+        m_dir.reset();
+    }
+
+    // --- Saving and closing ------------------------------------------------------------------
+
+    void closingTheMainDialog_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("OK over a missing file writes the design values") << "ok" << QByteArray(DesignFile);
+        QTest::newRow("Enter in an edit field acts as OK") << "enter in Edit1" << QByteArray(DesignFile);
+        QTest::newRow("Enter on the focused Cancel button does not save") << "enter on Cancel" << QByteArray("<none>");
+        QTest::newRow("Cancel writes nothing") << "cancel" << QByteArray("<none>");
+        QTest::newRow("Esc writes nothing") << "escape" << QByteArray("<none>");
+        QTest::newRow("the close box writes nothing") << "close box" << QByteArray("<none>");
+    }
+    void closingTheMainDialog() {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, file);
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        // No file: the design values stay.
+        QCOMPARE(d.Edit1->text(), QStringLiteral("50"));
+        QCOMPARE(d.Edit2->text(), QStringLiteral("1"));
+        QCOMPARE(ticksText(ticksOf(d)), QStringLiteral("01000"));
+
+        if (action == "ok")
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        else if (action == "enter in Edit1") {
+            d.Edit1->setFocus();
+            QTest::keyClick(d.Edit1, Qt::Key_Return);
+        } else if (action == "enter on Cancel") {
+            QTest::keyClick(d.Cancel, Qt::Key_Return);
+        } else if (action == "cancel")
+            QTest::mouseClick(d.Cancel, Qt::LeftButton);
+        else if (action == "escape")
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            d.close();
+
+        QCOMPARE(settingsFile(), file);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(m_quits, 1);   // the main window's close ends the program
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    void savesTheControlsExactlyAsTyped() {
+        writeSettings("[other]\nkeep=me\n[settings]\nspeed=50\n");
+        TSetupForm d;
+        d.FormActivate();
+        d.Edit1->setText(QStringLiteral("abc"));
+        d.Edit2->setText(QStringLiteral(" -3 "));
+        d.topic->setChecked(true);
+        d.resume->setChecked(false);
+        d.english->setChecked(true);
+        d.BitBtn1Click();
+        QCOMPARE(settingsFile(),
+                 QByteArray("[other]\nkeep=me\n[settings]\nspeed=abc\npixels= -3 \ntopic jump=1\nresume=0\n"
+                            "fixed size=0\nLatin=0\nEnglish=1\n"));
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    void anUnwritableFolderIsReportedAndTheDialogStaysOpen() {
+        // A folder whose parent is a regular file: refused even for root.
+        QFile blocker(m_dir->filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_programDir = m_dir->filePath(QStringLiteral("file")).toStdString() + "/";
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        d.BitBtn1Click();
+        QCOMPARE(m_reports, QStringList{QStringLiteral("Unable to write to %1tavrelsvr.INI.")
+                                            .arg(QString::fromStdString(m_programDir))});
+        QVERIFY(d.isVisible());
+        QCOMPARE(m_quits, 0);
+    }
+
+    // The old behaviour closed the newest dialog whichever OK was pressed.
+    void okClosesItsOwnDialogNotTheNewest() {
+        TSetupForm older;
+        older.BitBtn1->Tag = 1;
+        QVERIFY(showActive(older));
+        TSetupForm newer;
+        newer.BitBtn1->Tag = 1;
+        QVERIFY(showActive(newer));
+        QCOMPARE(SetupForm, &newer);
+
+        older.Edit1->setText(QStringLiteral("10"));
+        older.BitBtn1Click();
+
+        QVERIFY(!older.isVisible());
+        QVERIFY(newer.isVisible());
+        QCOMPARE(SetupForm, &newer);
+        QVERIFY(settingsFile().contains("speed=10\n"));
+        // Over the saver a dialog is only hidden: the program goes on.
+        QCOMPARE(m_quits, 0);
+        QVERIFY(!older.testAttribute(Qt::WA_QuitOnClose));
+    }
+
+    // --- Loading -----------------------------------------------------------------------------
+
+    void firstActivationFillsTheControlsFromTheFile_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("edit1");
+        QTest::addColumn<QString>("edit2");
+        QTest::addColumn<QString>("ticks");
+        QTest::newRow("every key, flags in any letter case")
+            << QByteArray("[Settings]\nspeed=10\npixels=-2\ntopic jump=1\nresume=0\nfixed size=2\nLATIN=1\n"
+                          "english=$1\n")
+            << "10" << "-2" << "10111";
+        QTest::newRow("absent keys give empty text and unticked boxes")
+            << QByteArray("[settings]\nfixed size=1\n") << "" << "" << "00100";
+        QTest::newRow("a damaged file shows its text and reads bad flags as unticked")
+            << QByteArray("[settings]\nspeed=fast\npixels=1e2\ntopic jump=yes\nresume=true\n")
+            << "fast" << "1e2" << "00000";
+    }
+    void firstActivationFillsTheControlsFromTheFile() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, edit1);
+        QFETCH(QString, edit2);
+        QFETCH(QString, ticks);
+        writeSettings(file);
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        QCOMPARE(d.Edit1->text(), edit1);
+        QCOMPARE(d.Edit2->text(), edit2);
+        QCOMPARE(ticksText(ticksOf(d)), ticks);
+    }
+
+    // Typed but unsaved text is replaced when the dialog gets the activation back
+    // from another window of the program, but not from the error report.
+    void reactivationReloads_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("edit1");
+        QTest::newRow("another window of the program") << "window" << "20";
+        QTest::newRow("the dialog's Information box") << "information" << "20";
+        QTest::newRow("an activation event sent to the dialog") << "event" << "20";
+        QTest::newRow("the error report keeps what was typed") << "error report" << "99";
+    }
+    void reactivationReloads() {
+        QFETCH(QString, from);
+        QFETCH(QString, edit1);
+        writeSettings("[settings]\nspeed=20\n");
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        QCOMPARE(d.Edit1->text(), QStringLiteral("20"));
+        d.Edit1->setText(QStringLiteral("99"));
+
+        std::unique_ptr<QWidget> other;
+        if (from == "window")
+            other = std::make_unique<QWidget>();
+        else if (from == "information")
+            other = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Information"),
+                                                  QStringLiteral("Screensaver file Tavrel.scr not found"),
+                                                  QMessageBox::Ok, &d);
+        else if (from == "error report")
+            other = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
+                                                  QStringLiteral("Unable to write to /x."), QMessageBox::Ok);
+        if (other) {
+            QVERIFY(showActive(*other));
+            QVERIFY(!d.isActiveWindow());
+            other->hide();
+            QVERIFY(showActive(d));
+        } else {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(&d, &activate);
+        }
+        QCOMPARE(d.Edit1->text(), edit1);
+    }
+
+    // --- Keyboard ----------------------------------------------------------------------------
+
+    void tabOrderStartsAtCancel() {
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        const QList<QWidget *> order{d.Edit1, d.Edit2, d.BitBtn1, d.topic, d.resume,
+                                     d.fixed, d.latin, d.english, d.Cancel};
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.Cancel));
+        for (QWidget *expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+    }
+
+    // --- Link labels -------------------------------------------------------------------------
+
+    void linkLabels_data() {
+        QTest::addColumn<bool>("handler");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("with a web browser the labels are live")
+            << true << QStringList{"http://www.example.org/tavrel", "mailto:support@example.org"};
+        QTest::newRow("without one a click does nothing") << false << QStringList{};
+    }
+    void linkLabels() {
+        QFETCH(bool, handler);
+        QFETCH(QStringList, opened);
+        m_htmlHandler = handler;
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        // Decided at creation: a browser installed later changes nothing.
+        m_htmlHandler = !handler;
+        for (TClickLabel *label : {d.mdURLLabel1, d.mdURLLabel2}) {
+            QCOMPARE(d.isLinkLive(label), handler);
+            QCOMPARE(label->cursor().shape(), handler ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            QCOMPARE(label->font().underline(), handler);
+            QCOMPARE(label->palette().color(QPalette::WindowText),
+                     handler ? QColor(0, 0, 255) : d.palette().color(QPalette::WindowText));
+            QTest::mouseClick(label, Qt::LeftButton);
+        }
+        QCOMPARE(m_urls, opened);
+        QCOMPARE(d.mdURLLabel1->text(), QStringLiteral("www.example.org/tavrel"));
+    }
+
+    // --- Action labels -----------------------------------------------------------------------
+
+    void desktopLauncher_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("written") << false << QStringList{};
+        QTest::newRow("a failed write is reported")
+            << true << QStringList{"Unable to write to /nowhere/Run Tavrel Veredidu.desktop."};
+    }
+    void desktopLauncher() {
+        QFETCH(bool, fails);
+        QFETCH(QStringList, reports);
+        m_launcherFails = fails;
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        QTest::mouseClick(d.Label6, Qt::LeftButton);
+        QTest::mouseClick(d.Label6, Qt::LeftButton);
+        QCOMPARE(m_launchers, 2);
+        QCOMPARE(m_reports, fails ? reports + reports : reports);
+        // The label turns white at the first click and stays white.
+        QCOMPARE(d.Label6->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(d.isVisible());
+    }
+
+    void installation_data() {
+        QTest::addColumn<bool>("scrPresent");
+        QTest::newRow("Tavrel.scr beside the program is registered") << true;
+        QTest::newRow("without Tavrel.scr the user is told") << false;
+    }
+    void installation() {
+        QFETCH(bool, scrPresent);
+        if (scrPresent) {
+            QFile scr(m_dir->filePath(QStringLiteral("Tavrel.scr")));
+            QVERIFY(scr.open(QIODevice::WriteOnly));
+        } else {
+            // A folder of that name is not the file.
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Tavrel.scr")));
+        }
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        QTest::mouseClick(d.Label7, Qt::LeftButton);
+        if (scrPresent) {
+            QCOMPARE(m_installed, QStringList{m_dir->filePath(QStringLiteral("Tavrel.scr"))});
+            QVERIFY(m_information.isEmpty());
+        } else {
+            QVERIFY(m_installed.isEmpty());
+            QCOMPARE(m_information, QStringList{QStringLiteral("Screensaver file Tavrel.scr not found")});
+        }
+    }
+};
+
+QTEST_MAIN(TestSetup)
+#include "test_setup.moc"
