@@ -129,10 +129,8 @@ void watchHost(TSaverForm *form, std::uint32_t host, bool followSize) {
             QApplication::quit();
             return;
         }
-        if (followSize && (size->width != form->width() || size->height != form->height())) {
-            form->resize(size->width, size->height);
-            ErrorReport::guarded([form] { form->FormCreate(); });
-        }
+        if (followSize && (size->width != form->width() || size->height != form->height()))
+            form->hostResized(QSize(size->width, size->height));
     });
     timer->start(500);
 }
@@ -209,19 +207,23 @@ int main(int argc, char **argv) {
             applicationError(QString::fromUtf8(e.what()));
         }
     }
+    QSize hostSize;
     if (host != 0 || cl.mode == ModePreview || cl.hosted) {
         // Qt takes any number as a foreign window; ask the server for real.
-        if (!x11WindowSize(host)) {
+        const auto size = x11WindowSize(host);
+        if (!size) {
             std::fprintf(stderr, "Tavrel: window %u does not exist; nothing to draw into.\n", host);
             return 3;
         }
+        hostSize = QSize(size->width, size->height);
     }
 
     QWindow *hostWindow = host ? QWindow::fromWinId(host) : nullptr;
     options.hostWindow = host;
+    options.hostSize = hostSize;
     options.hosted = cl.hosted;
-    if (cl.hosted && hostWindow)
-        options.screenSize = hostWindow->size();
+    if (cl.hosted)
+        options.screenSize = hostSize;
     if (cl.hosted || cl.mode == ModePreview) {
         // Drawn inside another program's window: no boxes, no input.
         ErrorReport::setSink([](const QString &message) {
@@ -238,7 +240,7 @@ int main(int argc, char **argv) {
         form->setWindowFlag(Qt::FramelessWindowHint, true);
         form->winId();
         form->windowHandle()->setParent(hostWindow);
-        form->setGeometry(0, 0, hostWindow->width(), hostWindow->height());
+        form->setGeometry(0, 0, hostSize.width(), hostSize.height());
         form->setFocusPolicy(Qt::NoFocus);
         form->show();
         watchHost(form, host, cl.hosted);

@@ -238,8 +238,6 @@ void TSaverForm::buildControls() {
 QSize TSaverForm::screenSize() const {
     if (m_options.screenSize)
         return *m_options.screenSize;
-    if (m_options.hosted && m_hostWindow)
-        return m_hostWindow->size();
     if (QScreen *s = QGuiApplication::primaryScreen())
         return s->geometry().size();
     return {1024, 768};
@@ -268,6 +266,15 @@ void TSaverForm::FormCreate() {
     Timer2->setInterval(settings.interval);
     // 5. The layout.
     applyLayout(layoutFor(m_layout, screen.width(), screen.height(), settings.FitScreenWidth, m_createdPass));
+}
+
+void TSaverForm::hostResized(QSize size) {
+    m_options.hostSize = size;
+    if (m_options.hosted)
+        m_options.screenSize = size;
+    resize(size);
+    TileImage1->setGeometry(0, 0, width(), height());
+    ErrorReport::guarded([this] { FormCreate(); });
 }
 
 void TSaverForm::applyLayout(const SaverLayout &l) {
@@ -299,10 +306,10 @@ void TSaverForm::showEvent(QShowEvent *event) {
 }
 
 void TSaverForm::FormShow() {
-    if (m_options.mode != ModePreview || !m_hostWindow)
+    if (m_options.mode != ModePreview || m_options.hostWindow == 0)
         return;
     // The still picture over the whole host.
-    Image4->setGeometry(0, 0, m_hostWindow->width(), m_hostWindow->height());
+    Image4->setGeometry(0, 0, m_options.hostSize.width(), m_options.hostSize.height());
     Image4->show();
     Image4->raise();
     Panel1->raise();

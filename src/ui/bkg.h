@@ -29,6 +29,7 @@ struct SaverOptions {
     // The window the saver draws into: the preview host, or the window a
     // screen-saver daemon gives. 0: a top-level window of its own.
     std::uint32_t hostWindow = 0;
+    QSize hostSize;                 // pixels, as the X server gave it
     // Started by the screen-saver daemon: laid out for the host's size, scrolls
     // at once, takes no input.
     bool hosted = false;
@@ -66,6 +67,8 @@ public:
     // The close action: writes PositionStore (once the window has restored it)
     // and makes the cursor visible. Safe to call more than once.
     void closeAction();
+    // The window drawn into changed size: lay the frame out for the new size.
+    void hostResized(QSize size);
 
     // Working values read by the set-up step.
     SaverSettings settings;
@@ -134,7 +137,6 @@ private:
     int m_inAssignment = 0;      // > 0 while code assigns the position (handler called directly)
     QWindow *m_lastFocusWindow = nullptr;
     Captions m_captions;         // what the three caption labels show   // last window of the program that had the focus
-    QWindow *m_hostWindow = nullptr;
 };
 
 // The one saver window of the run, when there is one.

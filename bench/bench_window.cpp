@@ -1,0 +1,286 @@
+// The saver window in-process, with the real picture loader on the shipped
+// section files:
+//   stall   the tick that crosses the split into section B (13867 -> 13868)
+//           and the tick that wraps back to section A (31500 -> 31501), timed
+//           with the synchronous loader and with the section preloader wired
+//           as the program wires it (prefetch after each tick, take at the switch).
+//   repaint what one auto-scroll tick repaints: paint events and their area,
+//           per widget, over many ticks in mid-section.
+//   rss     peak resident memory (VmHWM) over a whole traversal with two wraps,
+//           ticks fired back to back with a large step; `rss sync` without the
+//           preloader.
+// Run it under a real X server (QT_QPA_PLATFORM=xcb) or offscreen.
+// Prints: name: value unit
+#include "core/sectionmodel.h"
+#include "platform/jpegloader.h"
+#include "platform/sectionpreload.h"
+#include "ui/bkg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tavrel;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double maxOf(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
+
+long statusKb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The program folder of the run: the shipped section files and a settings file.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    std::string path;
+    explicit ProgramFolder(const std::string &binDir, const char *ini)
+    {
+        path = dir.path().toStdString() + "/";
+        for (const char *name : {"tavrela.jpg", "tavrelb.jpg"})
+            QFile::copy(QString::fromStdString(binDir + "/" + name), QString::fromStdString(path + name));
+        std::ofstream(path + "tavrelsvr.ini") << ini;
+    }
+};
+
+// The window as the program builds it, optionally with the preloader wired the
+// way start-up wires it: after every tick the section ahead is prefetched, and
+// the switch takes the picture from the preloader.
+struct Saver {
+    std::unique_ptr<SectionPreloader> preloader;
+    std::unique_ptr<TSaverForm> form;
+
+    Saver(const ProgramFolder &folder, bool preload)
+    {
+        SaverOptions o;
+        o.mode = ModeRun;
+        o.programDir = folder.path;
+        o.positionStorePath = folder.path + "Tavrel.INI";
+        o.screenSize = QSize(1920, 1080);
+        if (preload) {
+            preloader = std::make_unique<SectionPreloader>([](const std::string &p) { return loadJpeg(p); });
+            o.loadPicture = [p = preloader.get()](const std::string &path) { return p->take(path); };
+        } else {
+            o.loadPicture = [](const std::string &path) { return loadJpeg(path); };
+        }
+        form = std::make_unique<TSaverForm>(o);
+        if (preloader) {
+            TSaverForm *f = form.get();
+            SectionPreloader *p = preloader.get();
+            QObject::connect(f, &TSaverForm::ticked, f, [f, p](int position) {
+                const bool forward = f->settings.TopicJump || f->settings.ScrollStep >= 0;
+                if (auto next = sectionToPrefetch(position, f->Image1->Tag, forward))
+                    p->prefetch(f->ProgramDir + (*next == Section::A ? "tavrela.jpg" : "tavrelb.jpg"));
+            });
+        }
+        form->show();
+        settle();
+        if (form->Image1->image().isNull())
+            form->FormActivate();
+        settle();
+    }
+    ~Saver()
+    {
+        form.reset();   // the window first: its loader refers to the preloader
+        preloader.reset();
+    }
+    int position() const { return form->ScrollBar1->value(); }
+    void tickTo(int target)
+    {
+        int n = 0;
+        while (position() < target) {
+            form->Timer2->fire();
+            if (++n % 64 == 0)
+                QApplication::processEvents();
+        }
+        settle();
+    }
+    // One tick, timed (milliseconds).
+    double timedTick()
+    {
+        const auto t0 = Clock::now();
+        form->Timer2->fire();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        settle();
+        return ms;
+    }
+};
+
+const char *DefaultIni = "[settings]\nspeed=50\npixels=1\nfixed size=1\n";
+
+int stall(const std::string &binDir, int repeats)
+{
+    ProgramFolder folder(binDir, DefaultIni);
+    for (bool preload : {false, true}) {
+        Saver s(folder, preload);
+        std::vector<double> split, wrap;
+        for (int i = 0; i < repeats; ++i) {
+            // Approach the split from well before the prefetch point.
+            s.form->ScrollBar1->setValue(SectionSplit - PrefetchDistance - 100);
+            settle();
+            s.tickTo(SectionSplit);
+            // The approach takes 5 s at the fastest preset and 100 s at the
+            // default; half a second stands for that time here.
+            QThread::msleep(500);
+            if (s.position() != SectionSplit || s.form->Image1->Tag != 0)
+                return std::fprintf(stderr, "bench_window: not at the split\n"), 1;
+            split.push_back(s.timedTick());
+            if (s.form->Image1->Tag != 1)
+                return std::fprintf(stderr, "bench_window: section B was not loaded\n"), 1;
+
+            s.form->ScrollBar1->setValue(WrapPosition - PrefetchDistance - 100);
+            settle();
+            s.tickTo(WrapPosition);
+            QThread::msleep(500);
+            wrap.push_back(s.timedTick());
+            if (s.position() != 0 || s.form->Image1->Tag != 0)
+                return std::fprintf(stderr, "bench_window: no wrap\n"), 1;
+        }
+        std::vector<double> all = split;
+        all.insert(all.end(), wrap.begin(), wrap.end());
+        const char *name = preload ? "switch_stall" : "switch_stall_sync";
+        std::printf("%s_split_median_ms: %.2f ms\n", name, median(split));
+        std::printf("%s_wrap_median_ms: %.2f ms\n", name, median(wrap));
+        std::printf("%s_median_ms: %.2f ms\n", name, median(all));
+        std::printf("%s_max_ms: %.2f ms\n", name, maxOf(all));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Counts the paint events every widget receives, and their area.
+class PaintCounter final : public QObject {
+public:
+    struct Entry {
+        long events = 0;
+        long long pixels = 0;
+    };
+    std::map<std::string, Entry> byWidget;
+    bool on = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (on && e->type() == QEvent::Paint) {
+            const QRegion r = static_cast<QPaintEvent *>(e)->region();
+            long long area = 0;
+            for (const QRect &rect : r)
+                area += static_cast<long long>(rect.width()) * rect.height();
+            std::string name = o->metaObject()->className();
+            if (!o->objectName().isEmpty())
+                name += "/" + o->objectName().toStdString();
+            if (auto *w = qobject_cast<QWidget *>(o))
+                name += " " + std::to_string(w->width()) + "x" + std::to_string(w->height());
+            Entry &en = byWidget[name];
+            en.events++;
+            en.pixels += area;
+        }
+        return false;
+    }
+};
+
+int repaint(const std::string &binDir, int ticks, int step)
+{
+    ProgramFolder folder(binDir, DefaultIni);
+    Saver s(folder, false);
+    s.form->settings.ScrollStep = step;
+    s.form->ScrollBar1->setValue(5000);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    counter.on = true;
+    for (int i = 0; i < ticks; ++i) {
+        s.form->Timer2->fire();
+        QApplication::processEvents();
+    }
+    counter.on = false;
+    long events = 0;
+    long long pixels = 0;
+    for (const auto &[name, e] : counter.byWidget) {
+        events += e.events;
+        pixels += e.pixels;
+        std::fprintf(stderr, "  %-40s %6.2f paints/tick %9.0f px/tick\n", name.c_str(), double(e.events) / ticks,
+                     double(e.pixels) / ticks);
+    }
+    std::printf("repaint_events_per_tick: %.2f events\n", double(events) / ticks);
+    std::printf("repaint_px_per_tick: %.0f px\n", double(pixels) / ticks);
+    std::printf("repaint_screen_fraction: %.3f ratio\n", double(pixels) / ticks / (1920.0 * 1080.0));
+    return 0;
+}
+
+int rss(const std::string &binDir, bool preload, int step)
+{
+    ProgramFolder folder(binDir, DefaultIni);
+    Saver s(folder, preload);
+    s.form->settings.ScrollStep = step;
+    s.form->ScrollBar1->setValue(0);
+    int wraps = 0, last = 0, ticks = 0;
+    while (wraps < 2 && ticks < 1000000) {
+        s.form->Timer2->fire();
+        ++ticks;
+        QApplication::processEvents();   // paint each frame, as the program does
+        const int p = s.position();
+        if (p < last)
+            ++wraps;
+        last = p;
+    }
+    settle();
+    std::printf("%s: %.1f MB\n", preload ? "rss_mb" : "rss_sync_mb", statusKb("VmHWM:") / 1024.0);
+    std::fprintf(stderr, "  %d ticks, %d wraps\n", ticks, wraps);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string mode = args.size() > 0 ? args[0] : "";
+    const std::string binDir = args.size() > 1 ? args[1] : TAVREL_BIN_DIR;
+    if (mode == "stall")
+        return stall(binDir, args.size() > 2 ? std::stoi(args[2]) : 10);
+    if (mode == "repaint")
+        return repaint(binDir, args.size() > 2 ? std::stoi(args[2]) : 200, args.size() > 3 ? std::stoi(args[3]) : 1);
+    if (mode == "rss")
+        return rss(binDir, true, args.size() > 2 ? std::stoi(args[2]) : 40);
+    if (mode == "rss-sync")
+        return rss(binDir, false, args.size() > 2 ? std::stoi(args[2]) : 40);
+    std::fprintf(stderr, "usage: bench_window stall|repaint|rss|rss-sync [bin dir] [count]\n");
+    return 2;
+}

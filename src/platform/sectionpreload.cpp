@@ -1,0 +1,89 @@
+#include "platform/sectionpreload.h"
+
+#include <sys/stat.h>
+
+namespace tavrel {
+
+std::optional<Section> sectionToPrefetch(int position, int sectionFlag, bool forward)
+{
+    if (sectionFlag == 0)
+        return forward && position > SectionSplit - PrefetchDistance ? std::optional(Section::B) : std::nullopt;
+    if (forward)
+        return position > WrapPosition - PrefetchDistance ? std::optional(Section::A) : std::nullopt;
+    return position < SectionSplit + PrefetchDistance ? std::optional(Section::A) : std::nullopt;
+}
+
+SectionPreloader::SectionPreloader(Loader load) : m_load(std::move(load)) {}
+
+SectionPreloader::~SectionPreloader()
+{
+    wait();
+}
+
+std::optional<SectionPreloader::FileId> SectionPreloader::identify(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                  static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                  static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+void SectionPreloader::wait()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void SectionPreloader::clear()
+{
+    wait();
+    m_path.clear();
+    m_image = QImage();
+    m_error = nullptr;
+}
+
+void SectionPreloader::prefetch(const std::string &path)
+{
+    if (!m_done.load(std::memory_order_acquire))
+        return;   // one decode at a time; never block the caller
+    const std::optional<FileId> id = identify(path);
+    if (m_path == path && id && *id == m_id)
+        return;   // held and still current
+    clear();      // the worker has finished: this only frees what it left
+    if (!id)
+        return;   // missing: the switch loads it and reports the error itself
+    m_path = path;
+    m_id = *id;
+    m_done.store(false, std::memory_order_release);
+    m_worker = std::thread([this, path] {
+        try {
+            m_image = m_load(path);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+        m_done.store(true, std::memory_order_release);
+    });
+}
+
+QImage SectionPreloader::take(const std::string &path)
+{
+    if (m_path == path) {
+        wait();
+        const std::optional<FileId> now = identify(path);
+        const bool current = now && *now == m_id;
+        QImage image = std::move(m_image);
+        std::exception_ptr error = m_error;
+        clear();
+        if (current) {
+            if (error)
+                std::rethrow_exception(error);
+            return image;
+        }
+        // Changed or removed since the preload: load it as if there had been none.
+    }
+    return m_load(path);
+}
+
+} // namespace tavrel

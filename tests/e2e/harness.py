@@ -1,0 +1,297 @@
+"""Shared pieces of the end-to-end tests: a private Xvfb, a throw-away home for
+each test, the real program started with bounded waits, screenshots and pixels.
+
+Every wait here is bounded (WAIT seconds unless a caller says otherwise), and
+every process a test starts is ended when the test ends, passed or failed.
+"""
+import configparser
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+WAIT = 15.0          # seconds: the longest any single wait may take
+PROGRAM = "Tavrel.scr"
+PROGRAM_FILES = ("Tavrel.scr", "tavrela.jpg", "tavrelb.jpg", "tavrel.png")
+SAVER_TITLE = "The Tavrel Veredidu"
+
+MAROON = (128, 0, 0)
+
+# The frame on a 1024 x 768 screen (fixed size): Panel1 at 117,156, 790 x 455;
+# the viewport Panel4 at 5,56 inside it, 775 x 305, the picture 8 px down in it;
+# the close button at 720,16 inside Panel1, 54 x 34.
+SCREEN = (1024, 768)
+PANEL1 = (117, 156, 790, 455)
+PANEL4 = (PANEL1[0] + 5, PANEL1[1] + 56, 775, 305)
+BITBTN1 = (PANEL1[0] + 720, PANEL1[1] + 16, 54, 34)
+
+
+def frame_for(width, height):
+    """Panel1's left, top, width, height on a screen of that size (fixed size)."""
+    return (int((width - 790) / 2), int((height - 455) / 2), 790, 455)
+
+
+def wait_until(predicate, timeout=WAIT, step=0.05):
+    """Polls predicate until it returns something true; returns that, or None
+    once timeout seconds have passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(step)
+
+
+class Image:
+    """A screenshot as 8-bit RGB, read from a binary PPM (P6)."""
+
+    def __init__(self, data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise ValueError("not an 8-bit binary PPM")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[pos + 1:pos + 1 + 3 * self.width * self.height]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, left, top, width, height):
+        """The bytes of a rectangle, row by row: for comparing two shots."""
+        rows = []
+        for y in range(top, top + height):
+            i = 3 * (y * self.width + left)
+            rows.append(self.pixels[i:i + 3 * width])
+        return b"".join(rows)
+
+    def colours(self, left, top, width, height):
+        """The set of distinct colours in a rectangle."""
+        data = self.region(left, top, width, height)
+        return {data[i:i + 3] for i in range(0, len(data), 3)}
+
+
+class Display:
+    """An Xvfb server of its own on a free display number from 60 to 99."""
+
+    def __init__(self, width=1024, height=768, extra=()):
+        self.proc = None
+        for n in range(60, 100):
+            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                continue
+            proc = subprocess.Popen(
+                ["Xvfb", f":{n}", "-nolisten", "tcp", "-screen", "0", f"{width}x{height}x24", *extra],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            socket = f"/tmp/.X11-unix/X{n}"
+            if wait_until(lambda: proc.poll() is not None or os.path.exists(socket)) and proc.poll() is None:
+                self.proc, self.number = proc, n
+                self.name = f":{n}"
+                return
+            # Another server took the number between the check and the start.
+            _end(proc)
+        raise RuntimeError("no free X display between :60 and :99")
+
+    def stop(self):
+        if self.proc:
+            _end(self.proc)
+            self.proc = None
+
+
+def _end(proc, grace=3.0):
+    """Ends a process and its whole group: SIGTERM, then SIGKILL."""
+    if proc.poll() is not None:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except (ProcessLookupError, PermissionError):
+            try:
+                proc.send_signal(sig)
+            except ProcessLookupError:
+                pass
+        try:
+            proc.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+class E2ETestCase(unittest.TestCase):
+    """Each test gets its own X server, home, config and runtime folders, and a
+    program folder: the build's bin folder, or a copy of it where the test
+    writes settings beside the program."""
+
+    screen = SCREEN
+    xvfb_extra = ()
+
+    def setUp(self):
+        self.bin_dir = os.environ.get("TAVREL_BIN")
+        self.test_bin = os.environ.get("TAVREL_TEST_BIN")
+        if not self.bin_dir or not os.path.isfile(os.path.join(self.bin_dir, PROGRAM)):
+            self.fail("TAVREL_BIN must name the folder of the built Tavrel.scr")
+        self.tmp = tempfile.mkdtemp(prefix="tavrel-e2e-")
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        self.home = self._dir("home")
+        self.config = self._dir("home/.config")
+        self.runtime = self._dir("runtime")
+        os.chmod(self.runtime, 0o700)
+        self.program_dir = self.bin_dir
+        self.display = Display(*self.screen, extra=self.xvfb_extra)
+        self.addCleanup(self.display.stop)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": self.display.name,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "LANG": "C.UTF-8",
+        }
+
+    def _dir(self, name):
+        path = os.path.join(self.tmp, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    # --- the program ----------------------------------------------------------------------
+
+    def private_program(self, settings=None, folder="prog"):
+        """Copies the program with its pictures into a folder of this test and
+        writes tavrelsvr.ini there when settings (the file's text) are given."""
+        target = self._dir(folder)
+        for name in PROGRAM_FILES:
+            src = os.path.join(self.bin_dir, name)
+            if os.path.exists(src):
+                shutil.copy2(src, target)
+        if settings is not None:
+            with open(os.path.join(target, "tavrelsvr.ini"), "w") as f:
+                f.write(settings)
+        self.program_dir = target
+        return target
+
+    def start(self, *args, program=None):
+        """Starts the program (or another one) in its own process group, with
+        stdout and stderr kept in files; ended at cleanup whatever happens."""
+        cmd = [program or os.path.join(self.program_dir, PROGRAM), *args]
+        out = tempfile.TemporaryFile(dir=self.tmp)
+        err = tempfile.TemporaryFile(dir=self.tmp)
+        proc = subprocess.Popen(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                start_new_session=True)
+        proc.out, proc.err = out, err
+        self.addCleanup(_end, proc)
+        return proc
+
+    def stderr_of(self, proc):
+        proc.err.seek(0)
+        return proc.err.read().decode(errors="replace")
+
+    def stdout_of(self, proc):
+        proc.out.seek(0)
+        return proc.out.read().decode(errors="replace")
+
+    def wait_exit(self, proc, timeout=WAIT):
+        """The exit code, failing the test if the process is still running."""
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail(f"{proc.args} still runs after {timeout} s")
+
+    def start_saver(self, *args):
+        """Starts the full-screen saver and waits until its window holds the
+        keyboard focus, so that key presses reach it."""
+        proc = self.start(*(args or ("/s",)))
+        win = self.wait_window(SAVER_TITLE, proc=proc)
+        if not wait_until(lambda: self.focus() == win or proc.poll() is not None) or proc.poll() is not None:
+            self.fail(f"the saver window never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
+        return proc, win
+
+    # --- X --------------------------------------------------------------------------------
+
+    def x(self, *args, timeout=WAIT, check=True):
+        """Runs an X tool on this test's display and returns its stdout."""
+        r = subprocess.run(list(args), env=self.env, capture_output=True, timeout=timeout)
+        if check and r.returncode != 0:
+            self.fail(f"{args} failed ({r.returncode}): {r.stderr.decode(errors='replace')}")
+        return r.stdout.decode(errors="replace")
+
+    def find_windows(self, name):
+        """Ids of the mapped windows whose name is exactly name."""
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name, proc=None, timeout=WAIT):
+        """The id of the first mapped window named name; fails the test if none
+        appears in time, or if proc ends first."""
+        def found():
+            if proc is not None and proc.poll() is not None:
+                return -1
+            ids = self.find_windows(name)
+            return ids[0] if ids else None
+        win = wait_until(found, timeout=timeout, step=0.1)
+        if win is None:
+            self.fail(f"no window named {name!r} within {timeout} s")
+        if win == -1:
+            self.fail(f"the program ended ({proc.returncode}) before showing {name!r}: {self.stderr_of(proc)}")
+        return win
+
+    def focus(self):
+        out = self.x("xdotool", "getwindowfocus", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def key(self, *keys):
+        self.x("xdotool", "key", "--delay", "50", *keys)
+
+    def click(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+    def screenshot(self, window="root"):
+        r = subprocess.run(["import", "-window", str(window), "ppm:-"], env=self.env,
+                           capture_output=True, timeout=WAIT)
+        if r.returncode != 0:
+            self.fail(f"import failed: {r.stderr.decode(errors='replace')}")
+        return Image(r.stdout)
+
+    def root_id(self):
+        for line in self.x("xwininfo", "-root").splitlines():
+            if "Window id:" in line:
+                return int(line.split("Window id:")[1].split()[0], 16)
+        self.fail("xwininfo -root gave no window id")
+
+    # --- files ----------------------------------------------------------------------------
+
+    def position_store(self):
+        return os.path.join(self.config, "Tavrel.INI")
+
+    def write_position(self, value):
+        with open(self.position_store(), "w") as f:
+            f.write(f"[TSaverForm]\nScrollBar1_Position={value}\n")
+
+    def stored_position(self):
+        """ScrollBar1_Position from Tavrel.INI, or None when absent."""
+        ini = configparser.ConfigParser(interpolation=None, strict=False)
+        ini.optionxform = str
+        if not ini.read(self.position_store()):
+            return None
+        value = ini.get("TSaverForm", "ScrollBar1_Position", fallback=None)
+        return int(value) if value is not None else None
+
+    def settings_text(self):
+        path = os.path.join(self.program_dir, "tavrelsvr.ini")
+        if not os.path.exists(path):
+            return None
+        with open(path) as f:
+            return f.read()
