@@ -200,12 +200,10 @@ protected:
             long long area = 0;
             for (const QRect &rect : r)
                 area += static_cast<long long>(rect.width()) * rect.height();
-            std::string name = o->metaObject()->className();
-            if (!o->objectName().isEmpty())
-                name += "/" + o->objectName().toStdString();
+            QString name = QString::fromLatin1(o->metaObject()->className());
             if (auto *w = qobject_cast<QWidget *>(o))
-                name += " " + std::to_string(w->width()) + "x" + std::to_string(w->height());
-            Entry &en = byWidget[name];
+                name += QStringLiteral(" %1x%2").arg(w->width()).arg(w->height());
+            Entry &en = byWidget[name.toStdString()];
             en.events++;
             en.pixels += area;
         }

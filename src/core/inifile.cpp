@@ -102,6 +102,16 @@ std::size_t findSection(const std::vector<Line> &lines, std::string_view section
     return lines.size();
 }
 
+// Ends the text so far, the content's last line, when it has no "\n". A lone
+// "\r" there is already that line's ending as the reader sees it, so it only
+// gets the "\n": adding a whole new ending would put the "\r" into its text.
+void endLastLine(std::string &out, std::string_view eol)
+{
+    if (out.empty() || out.back() == '\n')
+        return;
+    out.append(out.back() == '\r' ? std::string_view("\n") : eol);
+}
+
 std::string cleanValue(std::string_view value)
 {
     std::string out(value);
@@ -234,8 +244,7 @@ std::string IniFile::writeToText(std::string_view content, std::string_view sect
     out.reserve(content.size() + section.size() + key.size() + clean.size() + 8);
     if (header == lines.size()) {
         out.append(content);
-        if (!out.empty() && out.back() != '\n')
-            out.append(eol);
+        endLastLine(out, eol);
         out.append("[").append(section).append("]").append(eol);
         out.append(key).append("=").append(clean).append(eol);
         return out;
@@ -256,8 +265,7 @@ std::string IniFile::writeToText(std::string_view content, std::string_view sect
 
     const Line &after = lines[lastKey];
     out.append(content.substr(0, after.end));
-    if (after.end == after.textEnd)   // unterminated last line
-        out.append(eol);
+    endLastLine(out, eol);
     out.append(key).append("=").append(clean).append(eol);
     out.append(content.substr(after.end));
     return out;

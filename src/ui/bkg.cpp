@@ -250,7 +250,6 @@ void TSaverForm::FormCreate() {
         setWindowFlag(Qt::FramelessWindowHint, true);
         setGeometry(0, 0, screen.width(), screen.height());
     }
-    TileImage1->setGeometry(0, 0, width(), height());
     // 2. and 3.
     NextTopicPosition = 0;
     ProgramDir = m_options.programDir;
@@ -273,7 +272,6 @@ void TSaverForm::hostResized(QSize size) {
     if (m_options.hosted)
         m_options.screenSize = size;
     resize(size);
-    TileImage1->setGeometry(0, 0, width(), height());
     ErrorReport::guarded([this] { FormCreate(); });
 }
 
@@ -294,6 +292,12 @@ void TSaverForm::applyLayout(const SaverLayout &l) {
     const int inset = 8;
     Memo1->setGeometry(inset, inset, Panel3->width() - 2 * inset - 4, Panel3->height() - 2 * inset - 4);
     Button1->raise();
+}
+
+void TSaverForm::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The background fills the window in every mode.
+    TileImage1->setGeometry(rect());
 }
 
 void TSaverForm::showEvent(QShowEvent *event) {

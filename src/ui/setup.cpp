@@ -64,16 +64,21 @@ bool isErrorReport(QWidget *w) {
 }
 
 // Follows which window of the program holds the activation, so a dialog can tell
-// where the activation came from when it gets it back. It sees each activation
-// before the window does, as an application-wide event filter.
+// where the activation came from when it gets it back. As an application-wide
+// event filter it sees each activation before the window does. Windows that
+// share the activation of a window they own get activation events of their own;
+// only QApplication::activeWindow() says which window really has it.
 class ActivationTracker final : public QObject {
 public:
     using QObject::QObject;
 
     // Whether the activation `w` has just received is one the dialog reloads on:
-    // not a return from the error report, and not a return from another program
-    // while `w` stayed the program's last active window.
+    // `w` is the program's active window, and it did not come back from the error
+    // report, nor from another program while `w` stayed the program's last active
+    // window.
     bool countsFor(const QWidget *w) const {
+        if (QApplication::activeWindow() != w)
+            return false;
         if (m_current != w)
             return true;   // an activation the filter did not see: take it
         if (m_previousWasReport)
@@ -82,18 +87,24 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *object, QEvent *event) override {
+    bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::ApplicationStateChange) {
             if (QGuiApplication::applicationState() != Qt::ApplicationActive)
                 m_outside = true;
-        } else if (event->type() == QEvent::WindowActivate && object->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(object);
-            if (w->isWindow()) {
+        } else if (event->type() == QEvent::WindowActivate) {
+            QWidget *active = QApplication::activeWindow();
+            if (active && active != m_current) {
                 m_previous = m_current;
                 m_previousWasReport = m_currentIsReport;
-                m_current = w;
-                m_currentIsReport = isErrorReport(w);
+                m_current = active;
+                m_currentIsReport = isErrorReport(active);
                 m_returnedFromOutside = m_outside;
+                m_outside = false;
+            } else if (active && m_outside) {
+                // Back from another program to the same window.
+                m_previous = m_current;
+                m_previousWasReport = m_currentIsReport;
+                m_returnedFromOutside = true;
                 m_outside = false;
             }
         }

@@ -95,14 +95,15 @@ class Display:
             if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
                 continue
             proc = subprocess.Popen(
-                ["Xvfb", f":{n}", "-nolisten", "tcp", "-screen", "0", f"{width}x{height}x24", *extra],
+                ["Xvfb", f":{n}", "-nolisten", "tcp", "-noreset", "-screen", "0", f"{width}x{height}x24", *extra],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            socket = f"/tmp/.X11-unix/X{n}"
-            if wait_until(lambda: proc.poll() is not None or os.path.exists(socket)) and proc.poll() is None:
+            if wait_until(lambda: proc.poll() is not None or _answers(f":{n}")) and proc.poll() is None:
                 self.proc, self.number = proc, n
                 self.name = f":{n}"
                 return
             # Another server took the number between the check and the start.
+            # (-noreset: a server that resets when its last client leaves refuses
+            # connections for a moment, and the next program start would fail.)
             _end(proc)
         raise RuntimeError("no free X display between :60 and :99")
 
@@ -110,6 +111,12 @@ class Display:
         if self.proc:
             _end(self.proc)
             self.proc = None
+
+
+def _answers(display):
+    """True once the X server of display takes connections."""
+    return subprocess.run(["xdotool", "getdisplaygeometry"], env={**os.environ, "DISPLAY": display},
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WAIT).returncode == 0
 
 
 def _end(proc, grace=3.0):
@@ -192,6 +199,8 @@ class E2ETestCase(unittest.TestCase):
         proc = subprocess.Popen(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                 start_new_session=True)
         proc.out, proc.err = out, err
+        self.addCleanup(err.close)
+        self.addCleanup(out.close)
         self.addCleanup(_end, proc)
         return proc
 
@@ -217,7 +226,13 @@ class E2ETestCase(unittest.TestCase):
         win = self.wait_window(SAVER_TITLE, proc=proc)
         if not wait_until(lambda: self.focus() == win or proc.poll() is not None) or proc.poll() is not None:
             self.fail(f"the saver window never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
+        self.wait_picture()
         return proc, win
+
+    def wait_picture(self, area=PANEL4):
+        """Waits until the panorama shows in area (screen coordinates)."""
+        if not wait_until(lambda: len(self.screenshot().colours(*area)) > 100, step=0.1):
+            self.fail(f"no picture in {area}")
 
     # --- X --------------------------------------------------------------------------------
 
@@ -259,11 +274,21 @@ class E2ETestCase(unittest.TestCase):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
     def screenshot(self, window="root"):
-        r = subprocess.run(["import", "-window", str(window), "ppm:-"], env=self.env,
+        r = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env,
                            capture_output=True, timeout=WAIT)
         if r.returncode != 0:
             self.fail(f"import failed: {r.stderr.decode(errors='replace')}")
         return Image(r.stdout)
+
+    def viewport(self):
+        """The pixels of the viewport: they change whenever the picture moves."""
+        return self.screenshot().region(*PANEL4)
+
+    def wait_picture_moved(self, before):
+        """Waits until the viewport differs from before: the program has taken
+        the scroll that moved it."""
+        if not wait_until(lambda: self.viewport() != before, step=0.1):
+            self.fail("the picture did not move")
 
     def root_id(self):
         for line in self.x("xwininfo", "-root").splitlines():

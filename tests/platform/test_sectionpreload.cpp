@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -55,7 +56,7 @@ public:
 };
 
 class SectionPreloadTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / ("tavrel-preload-" + std::to_string(::getpid()) + "-"
