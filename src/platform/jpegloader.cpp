@@ -53,8 +53,9 @@ std::string decoderReason(tjhandle handle)
 
 } // namespace
 
-QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name)
+QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format)
 {
+    const bool rgb32 = format == QImage::Format_RGB32;
     if (size == 0)
         fail(name, "the file is empty");
     // Every JPEG stream opens with the SOI marker; checking it here gives a
@@ -78,7 +79,7 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
         fail(name, "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height)
                        + " pixels, at most " + std::to_string(MaxJpegPixels) + " are allowed)");
 
-    QImage image(width, height, QImage::Format_RGB888);
+    QImage image(width, height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull())
         fail(name, "there is not enough memory for " + std::to_string(width) + " x " + std::to_string(height)
                        + " pixels");
@@ -87,15 +88,16 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
     // row pitch (rows are padded to 4 bytes). TJFLAG_ACCURATEDCT keeps the
     // quality of the slow integer transform; TJFLAG_LIMITSCANS refuses a
     // progressive file with an absurd number of scans, which would otherwise
-    // keep the decoder busy for minutes.
+    // keep the decoder busy for minutes. TJPF_BGRX in memory is QImage's RGB32
+    // (0xffRRGGBB): the decoder sets the X byte to 0xFF.
     const int flags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.bits(), width,
-                      static_cast<int>(image.bytesPerLine()), height, TJPF_RGB, flags) != 0)
+                      static_cast<int>(image.bytesPerLine()), height, rgb32 ? TJPF_BGRX : TJPF_RGB, flags) != 0)
         fail(name, decoderReason(handle.get()));
     return image;
 }
 
-QImage loadJpeg(const std::string &path)
+QImage loadJpeg(const std::string &path, QImage::Format format)
 {
     // O_NONBLOCK keeps a FIFO under the picture's name from blocking the
     // open; it changes nothing for a regular file.
@@ -135,7 +137,7 @@ QImage loadJpeg(const std::string &path)
             break; // the file shrank while it was read
         done += static_cast<std::size_t>(n);
     }
-    return decodeJpeg(buffer.get(), done, path);
+    return decodeJpeg(buffer.get(), done, path, format);
 }
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #pragma once
-// Decodes a JPEG file straight into the QImage the window draws (RGB888, no
+// Decodes a JPEG file straight into the QImage the window draws (RGB888 by
+// default, or RGB32, which the screen takes without a per-frame conversion; no
 // second copy). Throws tavrel::LoadError naming the file when it is missing,
 // unreadable, truncated, corrupt, not a JPEG, or asks for more than
 // MaxJpegPixels before anything is allocated.
@@ -10,8 +11,11 @@ namespace tavrel {
 
 inline constexpr long long MaxJpegPixels = 64LL * 1000 * 1000;
 
-QImage loadJpeg(const std::string &path);
+// `format`: QImage::Format_RGB888 or QImage::Format_RGB32 (any other is taken
+// as RGB888).
+QImage loadJpeg(const std::string &path, QImage::Format format = QImage::Format_RGB888);
 // The same for bytes in memory; `name` is used in messages.
-QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name);
+QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name,
+                  QImage::Format format = QImage::Format_RGB888);
 
 } // namespace tavrel

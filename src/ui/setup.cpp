@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <limits>
 
 namespace tavrel {
@@ -55,6 +56,11 @@ void setTextColor(QWidget *w, const QColor &color) {
     pal.setColor(QPalette::WindowText, color);
     w->setPalette(pal);
 }
+
+// Labels other than the green band size themselves to their text from their
+// design top-left corner, so a font a little wider than the design's still shows
+// the whole text.
+void autoSize(QLabel *label) { label->resize(label->sizeHint()); }
 
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -190,6 +196,8 @@ void TSetupForm::buildControls() {
     Label3->setFont(arial);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->setText(QStringLiteral("Tavrel Works 2026\nVersion 4.2"));
+    // The two lines stay centred in the design box; a wider font widens it.
+    Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
 
     Image2 = new TPicture(this);
     Image2->setGeometry(32, 12, 96, 120);
@@ -199,40 +207,47 @@ void TSetupForm::buildControls() {
     Label1 = new QLabel(QStringLiteral("Delay - How often the tapestry is moved in 1000ths of a sec"), this);
     Label1->setGeometry(10, 139, 291, 14);
     Label1->setFont(arial);
+    autoSize(Label1);
 
     Label2 = new QLabel(QStringLiteral("by how many pixels"), this);
     Label2->setGeometry(370, 139, 97, 14);
     Label2->setFont(arial);
+    autoSize(Label2);
 
     // Kept on the form, never shown.
     Label5 = new QLabel(QStringLiteral("Tavrel Works"), this);
     Label5->setGeometry(128, 99, 84, 11);
     Label5->setFont(pixelFont("MS Serif", 11));
     setTextColor(Label5, Green);
+    autoSize(Label5);
     Label5->hide();
 
-    // Each link label asks once, as it is made, whether the desktop can open web pages.
+    // Whether the desktop can open web pages is asked once, as the link labels are
+    // made (it starts a helper program); both labels use the answer for good.
+    m_linksLive = services().hasHtmlHandler();
     mdURLLabel1 = new TClickLabel(QString::fromLatin1(WebAddress), this);
     mdURLLabel1->setGeometry(168, 35, 102, 13);
-    m_link1Live = services().hasHtmlHandler();
-    setUpLinkLabel(mdURLLabel1, m_link1Live, QStringLiteral("http://") + QLatin1String(WebAddress));
+    setUpLinkLabel(mdURLLabel1, QStringLiteral("http://") + QLatin1String(WebAddress));
+    autoSize(mdURLLabel1);
 
     mdURLLabel2 = new TClickLabel(
         QStringLiteral("If you have any problems, suggestions or praise please contact - click this line"), this);
     mdURLLabel2->setGeometry(8, 252, 365, 13);
     setBackground(mdURLLabel2, Yellow);
-    m_link2Live = services().hasHtmlHandler();
-    setUpLinkLabel(mdURLLabel2, m_link2Live, QStringLiteral("mailto:") + QLatin1String(MailAddress));
+    setUpLinkLabel(mdURLLabel2, QStringLiteral("mailto:") + QLatin1String(MailAddress));
+    autoSize(mdURLLabel2);
 
     Label6 = new TClickLabel(QStringLiteral("  Click to add a desktop shortcut  "), this);
     Label6->setGeometry(35, 214, 159, 13);
     setBackground(Label6, Yellow);
+    autoSize(Label6);
     connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
 
     Label7 = new TClickLabel(QStringLiteral("  Click to install as current screensaver  "), this);
     Label7->setGeometry(35, 232, 187, 13);
     setBackground(Label7, Black);
     setTextColor(Label7, Yellow);
+    autoSize(Label7);
     connect(Label7, &TClickLabel::clicked, this, [this] { Label7Click(); });
 
     Edit1 = new QLineEdit(QStringLiteral("50"), this);
@@ -287,7 +302,8 @@ void TSetupForm::buildControls() {
     Cancel->setFocus();
 }
 
-void TSetupForm::setUpLinkLabel(TClickLabel *label, bool live, const QString &url) {
+void TSetupForm::setUpLinkLabel(TClickLabel *label, const QString &url) {
+    const bool live = m_linksLive;
     if (live) {
         // The link style: the default 8-pt font, blue and underlined; the same on hover.
         QFont f = pixelFont("MS Sans Serif", 11);
@@ -303,18 +319,14 @@ void TSetupForm::setUpLinkLabel(TClickLabel *label, bool live, const QString &ur
 }
 
 bool TSetupForm::isLinkLive(const TClickLabel *label) const {
-    if (label == mdURLLabel1)
-        return m_link1Live;
-    if (label == mdURLLabel2)
-        return m_link2Live;
-    return false;
+    return m_linksLive && (label == mdURLLabel1 || label == mdURLLabel2);
 }
 
 std::string TSetupForm::settingsDir() const { return services().programDir(); }
 
 // --- Handlers -------------------------------------------------------------------------------
 
-void TSetupForm::FormActivate() {
+DialogSettings TSetupForm::controlValues() const {
     DialogSettings values;
     values.speed = Edit1->text().toStdString();
     values.pixels = Edit2->text().toStdString();
@@ -323,6 +335,11 @@ void TSetupForm::FormActivate() {
     values.fixed = fixed->isChecked();
     values.latin = latin->isChecked();
     values.english = english->isChecked();
+    return values;
+}
+
+void TSetupForm::FormActivate() {
+    DialogSettings values = controlValues();
     // Leaves every value as it is when the file is absent.
     readDialogSettings(settingsDir(), values);
     Edit1->setText(fromStd(values.speed));
@@ -335,17 +352,9 @@ void TSetupForm::FormActivate() {
 }
 
 void TSetupForm::BitBtn1Click() {
-    DialogSettings values;
-    values.speed = Edit1->text().toStdString();
-    values.pixels = Edit2->text().toStdString();
-    values.topic = topic->isChecked();
-    values.resume = resume->isChecked();
-    values.fixed = fixed->isChecked();
-    values.latin = latin->isChecked();
-    values.english = english->isChecked();
     // A failed write or a bad number for the saver stops here; the dialog stays open.
-    ErrorReport::guarded([&] {
-        writeDialogSettings(settingsDir(), values);
+    ErrorReport::guarded([this] {
+        writeDialogSettings(settingsDir(), controlValues());
         if (BitBtn1->Tag == 1 && SaverForm)
             SaverForm->FormCreate();
         // This dialog, whichever dialog is the newest.

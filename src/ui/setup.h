@@ -16,6 +16,7 @@ namespace tavrel {
 
 class TClickLabel;
 class TPicture;
+struct DialogSettings;
 
 // A push button with the form library's integer mark.
 class TBitBtn : public QPushButton {
@@ -55,7 +56,7 @@ public:
     // information box that does not block) and put defaults() back afterwards.
     struct Services {
         std::function<std::string()> programDir;     // ending in "/"
-        std::function<bool()> hasHtmlHandler;        // asked once per link label, at its creation
+        std::function<bool()> hasHtmlHandler;        // asked once per dialog, as its link labels are made
         std::function<void(const QString &url)> openUrl;
         // The "Information" box; the default shows it modally over the dialog.
         std::function<void(QWidget *parent, const QString &text)> showInformation;
@@ -77,11 +78,11 @@ protected:
 
 private:
     void buildControls();
-    void setUpLinkLabel(TClickLabel *label, bool live, const QString &url);
+    void setUpLinkLabel(TClickLabel *label, const QString &url);
     std::string settingsDir() const;
+    DialogSettings controlValues() const;   // the edit texts exactly as typed
 
-    bool m_link1Live = false;
-    bool m_link2Live = false;
+    bool m_linksLive = false;   // the link labels open their targets
 };
 
 // The newest settings dialog, when there is one.

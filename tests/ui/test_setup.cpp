@@ -1,39 +1,37 @@
 // The settings dialog on the offscreen platform, with a temporary folder as the
 // program folder and every desktop service replaced by a recorder.
 #include "core/errors.h"
+#include "core/layout.h"
+#include "ui/bkg.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace tavrel;
 
 namespace {
 
-// What a file for a given set of controls looks like when written over nothing.
+// What an untouched dialog saves when there is no file.
 const char *const DesignFile =
     "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n";
 
-struct Ticks {
-    bool topic, resume, fixed, latin, english;
-};
-
-Ticks ticksOf(const TSetupForm &d) {
-    return {d.topic->isChecked(), d.resume->isChecked(), d.fixed->isChecked(), d.latin->isChecked(),
-            d.english->isChecked()};
-}
-
-QString ticksText(const Ticks &t) {
-    return QStringLiteral("%1%2%3%4%5").arg(t.topic).arg(t.resume).arg(t.fixed).arg(t.latin).arg(t.english);
+// The five check boxes in tab order as "0"/"1".
+QString ticks(const TSetupForm &d) {
+    QString text;
+    for (const QCheckBox *box : {d.topic, d.resume, d.fixed, d.latin, d.english})
+        text += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
 }
 
 } // namespace
@@ -73,6 +71,20 @@ private:
         w.activateWindow();
         QApplication::processEvents();
         return QApplication::activeWindow() == &w;
+    }
+
+    // Once the modal box that is about to open holds the activation, notes its
+    // title and text and closes it. Each look is a zero-time queued call.
+    static void closeModalBoxWhenActive(std::shared_ptr<QString> seen, int looks = 10000) {
+        QTimer::singleShot(0, qApp, [seen, looks] {
+            auto *modal = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (modal && (QApplication::activeWindow() == modal || looks == 0)) {
+                *seen = modal->windowTitle() + QLatin1Char(':') + modal->text();
+                modal->done(QMessageBox::Ok);
+            } else if (looks > 0) {
+                closeModalBoxWhenActive(seen, looks - 1);
+            }
+        });
     }
 
 private slots:
@@ -130,7 +142,7 @@ private slots:
         // No file: the design values stay.
         QCOMPARE(d.Edit1->text(), QStringLiteral("50"));
         QCOMPARE(d.Edit2->text(), QStringLiteral("1"));
-        QCOMPARE(ticksText(ticksOf(d)), QStringLiteral("01000"));
+        QCOMPARE(ticks(d), QStringLiteral("01000"));
 
         if (action == "ok")
             QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
@@ -211,7 +223,7 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("edit1");
         QTest::addColumn<QString>("edit2");
-        QTest::addColumn<QString>("ticks");
+        QTest::addColumn<QString>("boxes");
         QTest::newRow("every key, flags in any letter case")
             << QByteArray("[Settings]\nspeed=10\npixels=-2\ntopic jump=1\nresume=0\nfixed size=2\nLATIN=1\n"
                           "english=$1\n")
@@ -226,53 +238,138 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, edit1);
         QFETCH(QString, edit2);
-        QFETCH(QString, ticks);
+        QFETCH(QString, boxes);
         writeSettings(file);
         TSetupForm d;
         QVERIFY(showActive(d));
         QCOMPARE(d.Edit1->text(), edit1);
         QCOMPARE(d.Edit2->text(), edit2);
-        QCOMPARE(ticksText(ticksOf(d)), ticks);
+        QCOMPARE(ticks(d), boxes);
     }
 
     // Typed but unsaved text is replaced when the dialog gets the activation back
-    // from another window of the program, but not from the error report.
+    // from another window of the program.
     void reactivationReloads_data() {
         QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("edit1");
-        QTest::newRow("another window of the program") << "window" << "20";
-        QTest::newRow("the dialog's Information box") << "information" << "20";
-        QTest::newRow("an activation event sent to the dialog") << "event" << "20";
-        QTest::newRow("the error report keeps what was typed") << "error report" << "99";
+        QTest::newRow("another window of the program") << "window";
+        QTest::newRow("an activation event sent to the dialog") << "event";
     }
     void reactivationReloads() {
         QFETCH(QString, from);
-        QFETCH(QString, edit1);
         writeSettings("[settings]\nspeed=20\n");
         TSetupForm d;
         QVERIFY(showActive(d));
         QCOMPARE(d.Edit1->text(), QStringLiteral("20"));
         d.Edit1->setText(QStringLiteral("99"));
 
-        std::unique_ptr<QWidget> other;
-        if (from == "window")
-            other = std::make_unique<QWidget>();
-        else if (from == "information")
-            other = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("Information"),
-                                                  QStringLiteral("Screensaver file Tavrel.scr not found"),
-                                                  QMessageBox::Ok, &d);
-        else if (from == "error report")
-            other = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
-                                                  QStringLiteral("Unable to write to /x."), QMessageBox::Ok);
-        if (other) {
-            QVERIFY(showActive(*other));
-            other->hide();
+        if (from == "window") {
+            QWidget other;
+            QVERIFY(showActive(other));
+            other.hide();
             QVERIFY(showActive(d));
         } else {
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(&d, &activate);
         }
+        QCOMPARE(d.Edit1->text(), QStringLiteral("20"));
+    }
+
+    // The dialog's own Information box counts as another window; the application's
+    // error report does not. The real modal boxes, each closed once it holds the
+    // activation.
+    void reactivationAfterAModalBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("edit1");
+        QTest::newRow("Information reloads") << "information" << "20";
+        QTest::newRow("the error report keeps what was typed") << "error report" << "99";
+    }
+    void reactivationAfterAModalBox() {
+        QFETCH(QString, box);
+        QFETCH(QString, edit1);
+        writeSettings("[settings]\nspeed=20\n");
+        TSetupForm::services().showInformation = TSetupForm::Services::defaults().showInformation;
+        ErrorReport::setSink({});
+        m_launcherFails = true;
+        TSetupForm d;
+        QVERIFY(showActive(d));
+        d.Edit1->setText(QStringLiteral("99"));
+
+        auto seen = std::make_shared<QString>();
+        closeModalBoxWhenActive(seen);
+        if (box == "information")
+            d.Label7Click();   // no Tavrel.scr in the folder
+        else
+            d.Label6Click();   // the launcher cannot be written
+        QVERIFY2(!seen->isEmpty(), "no modal box was shown");
+        QVERIFY(seen->startsWith(box == "information" ? "Information" : ApplicationTitle));
+        // The window manager hands the activation back to the dialog.
+        QVERIFY(showActive(d));
         QCOMPARE(d.Edit1->text(), edit1);
+    }
+
+    // --- Over a running saver window ---------------------------------------------------------
+
+    void okAppliesTheSettingsToTheSaver_data() {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("a new delay and the screen-wide frame apply at once") << "10" << true << QStringList{};
+        QTest::newRow("unticking fixed brings back the fixed-size frame") << "10" << false << QStringList{};
+        QTest::newRow("an invalid delay is reported and the dialog stays open")
+            << "abc" << true << QStringList{"'abc' is not a valid integer value."};
+    }
+    void okAppliesTheSettingsToTheSaver() {
+        QFETCH(QString, speed);
+        QFETCH(bool, fixed);
+        QFETCH(QStringList, reports);
+        const int screenWidth = 1280;
+        SaverOptions options;
+        options.programDir = m_programDir;
+        options.loadPicture = [](const std::string &) { return QImage(40, 297, QImage::Format_RGB32); };
+        options.screenSize = QSize(screenWidth, 1024);
+        // The frame starts the other way round, so every row shows a change.
+        writeSettings(QByteArrayLiteral("[settings]\nspeed=50\npixels=1\nfixed size=") + (fixed ? "0" : "1") + "\n");
+        TSaverForm saver(options);
+        QCOMPARE(SaverForm, &saver);
+        const SaverLayout before = saver.layout();
+
+        TSetupForm d;
+        d.BitBtn1->Tag = 1;
+        QVERIFY(showActive(d));
+        d.Edit1->setText(speed);
+        d.fixed->setChecked(fixed);
+        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+
+        QCOMPARE(m_reports, reports);
+        QCOMPARE(saver.settings.FitScreenWidth, fixed);   // the flags are read before the numbers
+        if (reports.isEmpty()) {
+            QVERIFY(!d.isVisible());
+            QCOMPARE(saver.Timer2->interval(), 10u);
+            QCOMPARE(saver.layout().Panel1.width == screenWidth - 20, fixed);
+            QVERIFY(saver.layout() != before);
+        } else {
+            QVERIFY(d.isVisible());
+            QCOMPARE(saver.Timer2->interval(), 50u);
+            QCOMPARE(saver.layout(), before);   // the pass ended before the layout
+        }
+        QCOMPARE(m_quits, 0);
+    }
+
+    void closingADialogOverTheSaverHandsTheActivationBack() {
+        SaverOptions options;
+        options.programDir = m_programDir;
+        options.loadPicture = [](const std::string &) { return QImage(40, 297, QImage::Format_RGB32); };
+        options.screenSize = QSize(1024, 768);
+        TSaverForm saver(options);
+        QVERIFY(showActive(saver));
+        TSetupForm d;
+        d.BitBtn1->Tag = 1;
+        QVERIFY(showActive(d));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&saver));
+        QCOMPARE(m_quits, 0);
     }
 
     // --- Keyboard ----------------------------------------------------------------------------
