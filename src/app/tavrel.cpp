@@ -126,7 +126,7 @@ void watchHost(TSaverForm *form, std::uint32_t host, bool followSize) {
         const auto size = x11WindowSize(host);
         if (!size) {
             form->closeAction();
-            QApplication::quit();
+            QCoreApplication::exit(0);
             return;
         }
         if (followSize && (size->width != form->width() || size->height != form->height()))

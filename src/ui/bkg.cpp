@@ -36,13 +36,6 @@ namespace {
 const QColor Maroon(128, 0, 0);
 const QColor Silver(192, 192, 192);
 
-QFont pixelFont(const char *family, int pixels, bool bold = false) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
 void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
 QPixmap art(const char *name) { return QPixmap(QStringLiteral(":/art/") + QLatin1String(name)); }
@@ -58,7 +51,7 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     setWindowTitle(QStringLiteral("The Tavrel Veredidu"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
-    setFont(pixelFont("MS Sans Serif", 11));
+    setFont(designFont("MS Sans Serif", 11));
     // Keys reach the window's own handler only when no control has the focus.
     setFocusPolicy(Qt::NoFocus);
     m_layout = designLayout();
@@ -104,7 +97,7 @@ void TSaverForm::buildControls() {
 
     Label7 = new TClickLabel(QStringLiteral("More tapestries to scroll at www.example.org/tavrel"), this);
     Label7->setGeometry(26, 44, 256, 19);
-    Label7->setFont(pixelFont("Arial", 16, true));
+    Label7->setFont(designFont("Arial", 16, true));
     Label7->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
     Label7->adjustSize();
     Label7->hide();
@@ -112,7 +105,7 @@ void TSaverForm::buildControls() {
     Panel1 = new TPanel(this);
     Panel1->setBevels(TPanel::Raised, TPanel::Lowered, 2, 1, true);
     Panel1->setColor(Maroon);
-    Panel1->setFont(pixelFont("Arial", 11));
+    Panel1->setFont(designFont("Arial", 11));
     Panel1->setCursor(Qt::ForbiddenCursor);
     place(Panel1, d.Panel1);
     Panel1->resize(d.Panel1.width, 457);
@@ -139,10 +132,10 @@ void TSaverForm::buildControls() {
     Label2->setCursor(Qt::ForbiddenCursor);
     Label4 = new TClickLabel(QStringLiteral("scroll position"), Panel1);
     Label4->setGeometry(16, 435, 52, 10);
-    Label4->setFont(pixelFont("MS Serif", 8));
+    Label4->setFont(designFont("MS Serif", 8));
     Label4->setStyleSheet(QStringLiteral("color: silver; background: transparent;"));
     Label5 = caption(d.Label5, QStringLiteral("Literal Latin"));
-    Label5->setFont(pixelFont("Book Antiqua", 11, true));
+    Label5->setFont(designFont("Book Antiqua", 11, true));
     Label6 = caption(d.Label6, QStringLiteral("Literal English"));
     connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
     m_captions = Captions{Label2->text().toStdString(), Label5->text().toStdString(), Label6->text().toStdString()};
@@ -206,7 +199,7 @@ void TSaverForm::buildControls() {
     Panel3->setGeometry(88, 224, 793, 329);
     Memo1 = new TMemo(Panel3);
     Memo1->setGeometry(8, 8, 773, 309);
-    Memo1->setFont(pixelFont("Arial", 11));
+    Memo1->setFont(designFont("Arial", 11));
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(128,0,0); color: silver; border: none; }"));
     {
         QString text;
@@ -221,7 +214,7 @@ void TSaverForm::buildControls() {
     connect(Memo1, &TMemo::clicked, this, [this] { Memo1Click(); });
     Button1 = new QPushButton(QStringLiteral("Settings"), Panel3);
     Button1->setGeometry(698, 52, 75, 14);
-    Button1->setFont(pixelFont("MS Sans Serif", 10));
+    Button1->setFont(designFont("MS Sans Serif", 10));
     Button1->raise();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     Panel3->hide();
@@ -391,7 +384,9 @@ void TSaverForm::closeAction() {
 void TSaverForm::closeEvent(QCloseEvent *event) {
     closeAction();
     event->accept();
-    QApplication::quit();
+    // exit, not quit: quit asks every top-level window first, and a preview's
+    // host window may already be gone.
+    QCoreApplication::exit(0);
 }
 
 void TSaverForm::BitBtn1Click() {
@@ -399,8 +394,11 @@ void TSaverForm::BitBtn1Click() {
 }
 
 void TSaverForm::keyPressEvent(QKeyEvent *event) {
-    // FormKeyDown: only keys that reach the window itself, not a control.
+    // FormKeyDown: only keys pressed while the window itself holds the focus;
+    // keys a control leaves unused (a letter on the scroll bar) do nothing.
     if (m_options.hosted || m_options.mode == ModePreview)
+        return;
+    if (QWidget *focus = focusWidget(); focus && focus != this)
         return;
     event->accept();
     Label7->show();

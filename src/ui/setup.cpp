@@ -37,13 +37,6 @@ const QColor Black(0, 0, 0);
 const QColor White(255, 255, 255);
 const QColor LinkBlue(0, 0, 255);
 
-// 8 pt on the 96-dpi desktop the dialog was laid out for: 11 pixels.
-QFont pixelFont(const char *family, int pixels) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 void setBackground(QWidget *w, const QColor &color) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, color);
@@ -167,7 +160,7 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent) {
     // Dialog border: fixed size, a close box and nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(578, 269);
-    setFont(pixelFont("MS Sans Serif", 11));
+    setFont(designFont("MS Sans Serif", 11));
     setBackground(this, White);
     setTextColor(this, Black);
     buildControls();
@@ -185,7 +178,7 @@ TSetupForm::~TSetupForm() {
 }
 
 void TSetupForm::buildControls() {
-    const QFont arial = pixelFont("Arial", 11);
+    const QFont arial = designFont("Arial", 11);
 
     Label4 = new QLabel(this);
     Label4->setGeometry(-8, 120, 577, 153);
@@ -217,7 +210,7 @@ void TSetupForm::buildControls() {
     // Kept on the form, never shown.
     Label5 = new QLabel(QStringLiteral("Tavrel Works"), this);
     Label5->setGeometry(128, 99, 84, 11);
-    Label5->setFont(pixelFont("MS Serif", 11));
+    Label5->setFont(designFont("MS Serif", 11));
     setTextColor(Label5, Green);
     autoSize(Label5);
     Label5->hide();
@@ -276,6 +269,14 @@ void TSetupForm::buildControls() {
         box->setChecked(ticked);
         setBackground(box, Green);
         setTextColor(box, Black);
+        // The style paints check boxes with the button colour: green too.
+        QPalette pal = box->palette();
+        pal.setColor(QPalette::Button, Green);
+        box->setPalette(pal);
+        // The stand-in font and the style's indicator need a little more room
+        // than the design width: grow to the left, so the box stays in place.
+        if (const int need = box->sizeHint().width(); need > w)
+            box->setGeometry(std::max(0, x + w - need), y, std::min(need, x + w), h);
         return box;
     };
     topic = checkBox("Or check this box to jump from text topic to text topic after the delay as set above", 33, 160,
@@ -306,7 +307,7 @@ void TSetupForm::setUpLinkLabel(TClickLabel *label, const QString &url) {
     const bool live = m_linksLive;
     if (live) {
         // The link style: the default 8-pt font, blue and underlined; the same on hover.
-        QFont f = pixelFont("MS Sans Serif", 11);
+        QFont f = designFont("MS Sans Serif", 11);
         f.setUnderline(true);
         label->setFont(f);
         setTextColor(label, LinkBlue);

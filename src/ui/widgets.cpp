@@ -7,6 +7,23 @@
 
 namespace tavrel {
 
+QFont designFont(const char *family, int pixels, bool bold) {
+    static const struct { const char *name; const char *standIn; } standIns[] = {
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"Book Antiqua", "P052"},
+        {"MS Serif", "Liberation Serif"},
+    };
+    QString name = QString::fromLatin1(family);
+    for (const auto &s : standIns)
+        if (name == QLatin1String(s.name))
+            name = QString::fromLatin1(s.standIn);
+    QFont f(name);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
 namespace {
 // A click is a press and a release inside the same control.
 bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed) {

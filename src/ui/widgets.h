@@ -12,6 +12,10 @@
 
 namespace tavrel {
 
+// The forms name the classic desktop fonts; free fonts of the same metrics (or
+// the closest style) stand in for them. pixels: the character height.
+QFont designFont(const char *family, int pixels, bool bold = false);
+
 // A panel: optional outer and inner bevels, a border, a flat colour.
 class TPanel : public QWidget {
     Q_OBJECT

@@ -29,11 +29,6 @@ PANEL4 = (PANEL1[0] + 5, PANEL1[1] + 56, 775, 305)
 BITBTN1 = (PANEL1[0] + 720, PANEL1[1] + 16, 54, 34)
 
 
-def frame_for(width, height):
-    """Panel1's left, top, width, height on a screen of that size (fixed size)."""
-    return (int((width - 790) / 2), int((height - 455) / 2), 790, 455)
-
-
 def wait_until(predicate, timeout=WAIT, step=0.05):
     """Polls predicate until it returns something true; returns that, or None
     once timeout seconds have passed."""
@@ -104,12 +99,12 @@ class Display:
             # Another server took the number between the check and the start.
             # (-noreset: a server that resets when its last client leaves refuses
             # connections for a moment, and the next program start would fail.)
-            _end(proc)
+            end_process(proc)
         raise RuntimeError("no free X display between :60 and :99")
 
     def stop(self):
         if self.proc:
-            _end(self.proc)
+            end_process(self.proc)
             self.proc = None
 
 
@@ -119,7 +114,7 @@ def _answers(display):
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WAIT).returncode == 0
 
 
-def _end(proc, grace=3.0):
+def end_process(proc, grace=3.0):
     """Ends a process and its whole group: SIGTERM, then SIGKILL."""
     if proc.poll() is not None:
         return
@@ -158,6 +153,7 @@ class E2ETestCase(unittest.TestCase):
         self.runtime = self._dir("runtime")
         os.chmod(self.runtime, 0o700)
         self.program_dir = self.bin_dir
+        self._procs = []
         self.display = Display(*self.screen, extra=self.xvfb_extra)
         self.addCleanup(self.display.stop)
         self.env = {
@@ -190,19 +186,28 @@ class E2ETestCase(unittest.TestCase):
         self.program_dir = target
         return target
 
-    def start(self, *args, program=None):
+    def start(self, *args, program=None, stdin=subprocess.DEVNULL):
         """Starts the program (or another one) in its own process group, with
         stdout and stderr kept in files; ended at cleanup whatever happens."""
         cmd = [program or os.path.join(self.program_dir, PROGRAM), *args]
         out = tempfile.TemporaryFile(dir=self.tmp)
         err = tempfile.TemporaryFile(dir=self.tmp)
-        proc = subprocess.Popen(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+        proc = subprocess.Popen(cmd, env=self.env, stdin=stdin, stdout=out, stderr=err,
                                 start_new_session=True)
         proc.out, proc.err = out, err
+        self._procs.append(proc)
+        if proc.stdin:
+            self.addCleanup(proc.stdin.close)
         self.addCleanup(err.close)
         self.addCleanup(out.close)
-        self.addCleanup(_end, proc)
+        self.addCleanup(end_process, proc)
         return proc
+
+    def stop_all(self):
+        """Ends every process this test started: a case of a table then starts
+        clean even when the case before it failed half-way."""
+        for proc in self._procs:
+            end_process(proc)
 
     def stderr_of(self, proc):
         proc.err.seek(0)
@@ -229,6 +234,26 @@ class E2ETestCase(unittest.TestCase):
         self.wait_picture()
         return proc, win
 
+    def start_host(self, width=320, height=200):
+        """Opens a plain window of that size at 0,0 (it lives while its stdin
+        stays open); returns the process and the window's id."""
+        if not self.test_bin or not os.path.isfile(os.path.join(self.test_bin, "e2e_hostwindow")):
+            self.fail("TAVREL_TEST_BIN must name the folder of e2e_hostwindow")
+        proc = self.start(str(width), str(height), program=os.path.join(self.test_bin, "e2e_hostwindow"),
+                          stdin=subprocess.PIPE)
+        line = wait_until(lambda: self.stdout_of(proc).strip() or proc.poll() is not None)
+        if not line or proc.poll() is not None:
+            self.fail("the host window did not start")
+        wid = int(line)
+        if not wait_until(lambda: "IsViewable" in self.x("xwininfo", "-id", str(wid), check=False)):
+            self.fail("the host window was never mapped")
+        return proc, wid
+
+    def children(self, wid):
+        """Ids of the direct children of window wid."""
+        out = self.x("xwininfo", "-children", "-id", str(wid), check=False)
+        return [int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")]
+
     def wait_picture(self, area=PANEL4):
         """Waits until the panorama shows in area (screen coordinates)."""
         if not wait_until(lambda: len(self.screenshot().colours(*area)) > 100, step=0.1):
@@ -244,8 +269,9 @@ class E2ETestCase(unittest.TestCase):
         return r.stdout.decode(errors="replace")
 
     def find_windows(self, name):
-        """Ids of the mapped windows whose name is exactly name."""
-        out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
+        """Ids of the mapped windows whose name starts with name (Qt may add the
+        application's name to a window's title)."""
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}", check=False)
         return [int(w) for w in out.split()]
 
     def wait_window(self, name, proc=None, timeout=WAIT):
@@ -271,7 +297,7 @@ class E2ETestCase(unittest.TestCase):
         self.x("xdotool", "key", "--delay", "50", *keys)
 
     def click(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+        self.x("xdotool", "mousemove", str(x), str(y), "click", "1")
 
     def screenshot(self, window="root"):
         r = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env,
@@ -315,8 +341,12 @@ class E2ETestCase(unittest.TestCase):
         return int(value) if value is not None else None
 
     def settings_text(self):
-        path = os.path.join(self.program_dir, "tavrelsvr.ini")
-        if not os.path.exists(path):
+        """The text of the settings file beside the program, or None. Its name
+        is matched without regard to letter case (the program reads and writes
+        tavrelsvr.ini under either spelling)."""
+        names = [n for n in os.listdir(self.program_dir) if n.lower() == "tavrelsvr.ini"]
+        self.assertLessEqual(len(names), 1, f"two settings files: {names}")
+        if not names:
             return None
-        with open(path) as f:
+        with open(os.path.join(self.program_dir, names[0]), newline="") as f:
             return f.read()

@@ -23,6 +23,7 @@ class KeysAndPosition(E2ETestCase):
             (("a", "space", "Right"), 2),     # other keys do nothing, nor close the saver
         )
         for keys, expected in cases:
+            self.stop_all()
             with self.subTest(keys=keys):
                 proc, _ = self.start_saver()
                 self.key(*keys)
@@ -33,6 +34,7 @@ class KeysAndPosition(E2ETestCase):
     def test_resume_opens_at_the_stored_position(self):
         views = {}
         for resume, expected in (("1", 20000), ("0", 0)):
+            self.stop_all()
             with self.subTest(resume=resume):
                 self.private_program(SETTINGS.format(resume=resume))
                 self.write_position("20000")

@@ -70,6 +70,7 @@ class FullScreenSaver(E2ETestCase):
             ("SIGTERM", lambda proc: proc.send_signal(signal.SIGTERM)),
         )
         for name, close in cases:
+            self.stop_all()
             with self.subTest(name):
                 self.write_position("77")
                 proc, _ = self.start_saver()

@@ -239,6 +239,16 @@ private slots:
             QCOMPARE(f.Label5->text(), QString(" "));   // the end-of-scroll call saw the final position
     }
 
+    void keysTheScrollBarLeavesDoNotClose() {
+        TSaverForm &f = make();
+        f.show();
+        f.ScrollBar1->setFocus();
+        QTest::keyClick(f.ScrollBar1, Qt::Key_A);
+        QTest::keyClick(f.ScrollBar1, Qt::Key_Space);
+        QVERIFY(f.Label7->isHidden());   // the window's own key handler shows it before closing
+        QVERIFY(f.isVisible());
+    }
+
     void closeWritesThePosition() {
         TSaverForm &f = make();
         f.show();
