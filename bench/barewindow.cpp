@@ -12,12 +12,15 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window;
+    // The screen's size set by hand, as the saver does: without a window
+    // manager nobody acts on a full-screen request.
+    window.setGeometry(QApplication::primaryScreen()->geometry());
     if (argc > 1 && std::strcmp(argv[1], "--host") == 0) {
-        window.setGeometry(QApplication::primaryScreen()->geometry());
         window.show();
         std::printf("%llu\n", static_cast<unsigned long long>(window.winId()));
         std::fflush(stdout);
     } else {
+        window.setWindowFlag(Qt::FramelessWindowHint, true);
         window.showFullScreen();
     }
     return app.exec();

@@ -4,6 +4,9 @@
 // The three run in turn, REPEATS rounds, so load from other processes spreads
 // evenly; the median of each is compared.
 //
+// Each in both pixel formats the loader offers (RGB888, RGB32); the floor
+// writes the same format as the loader it is compared with.
+//
 // Usage: bench_decode <file.jpg> [repeats]
 // Prints: name: value unit
 #include "platform/jpegloader.h"
@@ -55,13 +58,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_decode: cannot read %s\n", path.c_str());
         return 1;
     }
-    const int pitch = (w * 3 + 3) & ~3;
-    std::vector<unsigned char> buffer(static_cast<std::size_t>(pitch) * h, 0);   // touched: no page faults later
+    const int pitch3 = (w * 3 + 3) & ~3, pitch4 = w * 4;
+    // Touched once here: no page faults during the timed decodes.
+    std::vector<unsigned char> buffer3(static_cast<std::size_t>(pitch3) * h, 0);
+    std::vector<unsigned char> buffer4(static_cast<std::size_t>(pitch4) * h, 0);
 
-    std::vector<double> floorMs, oursMs, qtMs;
+    std::vector<double> floorMs, oursMs, floor32Ms, ours32Ms, qtMs;
     for (int i = 0; i < repeats + 1; ++i) {   // round 0 warms the caches and is dropped
         auto t0 = Clock::now();
-        if (tjDecompress2(tj, bytes.data(), bytes.size(), buffer.data(), w, pitch, h, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0)
+        if (tjDecompress2(tj, bytes.data(), bytes.size(), buffer3.data(), w, pitch3, h, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0)
             return 1;
         const double f = msSince(t0);
 
@@ -70,24 +75,40 @@ int main(int argc, char **argv)
         const double o = msSince(t0);
 
         t0 = Clock::now();
+        if (tjDecompress2(tj, bytes.data(), bytes.size(), buffer4.data(), w, pitch4, h, TJPF_BGRX, TJFLAG_ACCURATEDCT) != 0)
+            return 1;
+        const double f32 = msSince(t0);
+
+        t0 = Clock::now();
+        const QImage ours32 = tavrel::loadJpeg(path, QImage::Format_RGB32);
+        const double o32 = msSince(t0);
+
+        t0 = Clock::now();
         QImageReader reader(QString::fromStdString(path));
         const QImage qt = reader.read();
         const double q = msSince(t0);
-        if (ours.isNull() || qt.isNull())
+        if (ours.isNull() || ours32.isNull() || qt.isNull())
             return 1;
         if (i == 0)
             continue;
         floorMs.push_back(f);
         oursMs.push_back(o);
+        floor32Ms.push_back(f32);
+        ours32Ms.push_back(o32);
         qtMs.push_back(q);
     }
     tjDestroy(tj);
 
     const double f = median(floorMs), o = median(oursMs), q = median(qtMs);
+    const double f32 = median(floor32Ms), o32 = median(ours32Ms);
     std::printf("decode_floor_ms: %.1f ms\n", f);
     std::printf("decode_ours_ms: %.1f ms\n", o);
+    std::printf("decode_floor_rgb32_ms: %.1f ms\n", f32);
+    std::printf("decode_ours_rgb32_ms: %.1f ms\n", o32);
     std::printf("decode_qt_ms: %.1f ms\n", q);
     std::printf("decode_vs_floor: %.3f ratio\n", o / f);
     std::printf("decode_vs_qt: %.3f ratio\n", o / q);
+    std::printf("decode_rgb32_vs_floor: %.3f ratio\n", o32 / f32);
+    std::printf("decode_rgb32_vs_qt: %.3f ratio\n", o32 / q);
     return 0;
 }

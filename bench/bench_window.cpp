@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -241,6 +243,38 @@ int repaint(const std::string &binDir, int ticks, int step)
     return 0;
 }
 
+// Processor time (user + system, all threads) one auto-scroll tick costs with
+// its repaint and flush, ticks back to back. `rgb32`: the section held as
+// 32-bit pixels instead of the loader's 24-bit ones.
+int tickCost(const std::string &binDir, int ticks, int step, const std::string &variant)
+{
+    ProgramFolder folder(binDir, DefaultIni);
+    Saver s(folder, false);
+    const bool rgb32 = variant.find("rgb32") != std::string::npos;
+    if (variant.find("nobar") != std::string::npos)
+        s.form->ScrollBar1->hide();
+    if (variant.find("nolabel") != std::string::npos)
+        s.form->Label4->hide();
+    if (rgb32)
+        s.form->Image1->setImage(s.form->Image1->image().convertToFormat(QImage::Format_RGB32));
+    s.form->settings.ScrollStep = step;
+    s.form->ScrollBar1->setValue(1000);
+    settle();
+    auto cpu = [] {
+        rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    const double c0 = cpu();
+    for (int i = 0; i < ticks; ++i) {
+        s.form->Timer2->fire();
+        QApplication::processEvents();
+    }
+    const double c1 = cpu();
+    std::printf("tick_cpu_%s_us: %.0f us\n", variant.c_str(), (c1 - c0) * 1000 / ticks);
+    return 0;
+}
+
 int rss(const std::string &binDir, bool preload, int step)
 {
     ProgramFolder folder(binDir, DefaultIni);
@@ -263,18 +297,62 @@ int rss(const std::string &binDir, bool preload, int step)
     return 0;
 }
 
+// Where start-up time goes: the application object, the window's construction
+// (its controls, pictures, style sheets and fonts), showing it, and the first
+// section load, as the program runs them in order.
+int startupParts(const std::string &binDir, Clock::time_point t0, double appMs)
+{
+    ProgramFolder folder(binDir, DefaultIni);
+    SaverOptions o;
+    o.mode = ModeRun;
+    o.programDir = folder.path;
+    o.positionStorePath = folder.path + "Tavrel.INI";
+    o.loadPicture = [](const std::string &path) { return loadJpeg(path); };
+    auto lap = [last = Clock::now()]() mutable {
+        const auto now = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+        return ms;
+    };
+    TSaverForm form(o);
+    const double ctor = lap();
+    form.show();
+    QApplication::processEvents();
+    const double show = lap();
+    if (form.Image1->image().isNull())
+        form.FormActivate();
+    const double load = lap();
+    form.repaint();
+    QApplication::processEvents();
+    const double paint = lap();
+    std::printf("startup_app_ms: %.1f ms\n", appMs);
+    std::printf("startup_form_ms: %.1f ms\n", ctor);
+    std::printf("startup_show_ms: %.1f ms\n", show);
+    std::printf("startup_load_ms: %.1f ms\n", load);
+    std::printf("startup_paint_ms: %.1f ms\n", paint);
+    std::printf("startup_total_ms: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const auto t0 = Clock::now();
     QApplication app(argc, argv);
+    const double appMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string mode = args.size() > 0 ? args[0] : "";
     const std::string binDir = args.size() > 1 ? args[1] : TAVREL_BIN_DIR;
+    if (mode == "startup")
+        return startupParts(binDir, t0, appMs);
     if (mode == "stall")
         return stall(binDir, args.size() > 2 ? std::stoi(args[2]) : 10);
     if (mode == "repaint")
         return repaint(binDir, args.size() > 2 ? std::stoi(args[2]) : 200, args.size() > 3 ? std::stoi(args[3]) : 1);
+    if (mode == "tickcost")
+        return tickCost(binDir, args.size() > 2 ? std::stoi(args[2]) : 2000, 4, args.size() > 3 ? args[3] : "plain");
     if (mode == "rss")
         return rss(binDir, true, args.size() > 2 ? std::stoi(args[2]) : 40);
     if (mode == "rss-sync")

@@ -176,12 +176,21 @@ int main(int argc, char **argv)
         }
         stop(pid);
     }
-    const std::vector<Rgb> empty = grab(sx, sy, StripWidth, 1);
-    if (same(empty.data(), expected))
-        return std::fprintf(stderr, "bench_firstframe: the empty screen already shows the strip\n"), 1;
+    if (expected.size() != StripWidth)
+        return std::fprintf(stderr, "bench_firstframe: cannot read the screen\n"), 1;
+    std::fprintf(stderr, "  strip at %d,%d starts with %d,%d,%d\n", sx, sy, expected[0].r, expected[0].g, expected[0].b);
 
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
+        // The server clears the screen once the last program has gone.
+        bool cleared = false;
+        for (int i = 0; i < 200 && !cleared; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::vector<Rgb> now = grab(sx, sy, StripWidth, 1);
+            cleared = !now.empty() && !same(now.data(), expected);
+        }
+        if (!cleared)
+            return std::fprintf(stderr, "bench_firstframe: the empty screen shows the strip\n"), 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));   // let the server settle
         const auto t0 = Clock::now();
         const pid_t pid = start(program);

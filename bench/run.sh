@@ -89,8 +89,8 @@ cpu_pct cpu_scroll_fast_pct 10 4
 # 0), against a bare Qt program showing one empty window; same server, same run.
 settings 50 1
 rm -rf "$WORK/home/.config"/*
-tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>/dev/null)
-bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>/dev/null)
+tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") || { cat "$WORK/ff.log" >&2; exit 1; }
+bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log") || { cat "$WORK/ff.log" >&2; exit 1; }
 echo "$tavrel"
 echo "$bare"
 awk -v t="${tavrel#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_ms: %.2f ratio\n", (t + 0) / (b + 0) }'

@@ -131,40 +131,11 @@ const std::array<ScriptRow, 32> LatinTable = {{
 }};
 
 // As LatinTable except row 22, which starts at 22440.
-const std::array<ScriptRow, 32> EnglishTable = {{
-    {NoBound, 50, -1},
-    {50, 300, 0},
-    {300, 1750, 1},
-    {1749, 2901, 2},
-    {2900, 4251, 3},
-    {4250, 4350, 4},
-    {5850, 6601, 5},
-    {6600, 7231, 6},
-    {7230, 8501, 7},
-    {8500, 9431, 8},
-    {9430, 10301, 9},
-    {10300, 11131, 10},
-    {11300, 12211, 11},
-    {12210, 12311, 12},
-    {12310, 13121, 13},
-    {13120, 15001, 14},
-    {15000, 16111, 15},
-    {16110, 17851, 16},
-    {17850, 18831, 17},
-    {18830, 19571, 18},
-    {19570, 20381, 19},
-    {20380, 21151, 20},
-    {21150, 22401, 21},
-    {22440, 23401, 22},
-    {23400, 23801, 23},
-    {23800, 26501, 24},
-    {26500, 27401, 25},
-    {27400, 28321, 26},
-    {28320, 28921, 27},
-    {28920, 29401, 28},
-    {29400, 30801, 29},
-    {30800, 31451, 30},
-}};
+const std::array<ScriptRow, 32> EnglishTable = [] {
+    std::array<ScriptRow, 32> table = LatinTable;
+    table[1 + 22].lower = 22440;   // entry 0 is the blank row
+    return table;
+}();
 
 void tickCaptionUpdate(int p, bool showLatin, bool showEnglish, const CaptionTexts &texts,
                        Captions &captions, int &NextTopicPosition)
