@@ -164,6 +164,10 @@ class E2ETestCase(unittest.TestCase):
             "XDG_RUNTIME_DIR": self.runtime,
             "LANG": "C.UTF-8",
         }
+        # The sanitizer build's settings (suppressions of library-internal leaks) reach the program.
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
 
     def _dir(self, name):
         path = os.path.join(self.tmp, name)
