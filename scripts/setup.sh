@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   xvfb xdotool x11-utils imagemagick xscreensaver desktop-file-utils
-  python3 util-linux
+  python3 python3-tk util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -29,7 +29,16 @@ void SectionModel::positionChanged()
     }
     if (m_host.position() > WrapPosition && m_flag == 1) {
         m_flag = 0;
-        m_host.loadSection(Section::A);
+        try {
+            m_host.loadSection(Section::A);
+        } catch (...) {
+            // The wrap still ends at 0: left above 31500 with the flag at 0, the
+            // next change would load the second section and wrap into the same
+            // failing load again, a report every other tick.
+            m_host.setImageLeft(0);
+            m_host.setPosition(0);
+            throw;
+        }
         m_host.setImageLeft(0);
         m_host.setPosition(0);
     }

@@ -58,14 +58,16 @@ void readDialogSettings(const std::string &programDir, DialogSettings &values)
 
 void writeDialogSettings(const std::string &programDir, const DialogSettings &values)
 {
+    // One atomic replacement for the seven keys: two dialogs saving at the same
+    // moment each leave a whole file, never one that lost a key to the other.
     IniFile ini(settingsPath(programDir, DialogWriteFileName));
-    ini.writeString(SettingsSection, "speed", values.speed);
-    ini.writeString(SettingsSection, "pixels", values.pixels);
-    ini.writeString(SettingsSection, "topic jump", flagText(values.topic));
-    ini.writeString(SettingsSection, "resume", flagText(values.resume));
-    ini.writeString(SettingsSection, "fixed size", flagText(values.fixed));
-    ini.writeString(SettingsSection, "Latin", flagText(values.latin));
-    ini.writeString(SettingsSection, "English", flagText(values.english));
+    ini.writeStrings(SettingsSection, {{"speed", values.speed},
+                                       {"pixels", values.pixels},
+                                       {"topic jump", flagText(values.topic)},
+                                       {"resume", flagText(values.resume)},
+                                       {"fixed size", flagText(values.fixed)},
+                                       {"Latin", flagText(values.latin)},
+                                       {"English", flagText(values.english)}});
 }
 
 } // namespace tavrel

@@ -199,13 +199,16 @@ TEST(SectionModel, FailedLoadsPropagateAndLeaveTheFlag)
         EXPECT_EQ(h.lefts, (std::vector<int>{-14}));
     }
     {
-        SCOPED_TRACE("wrap: the position stays above the wrap point");
+        SCOPED_TRACE("wrap: a failed load still ends at 0, so the next change does not fail again");
         FakeHost h;
         arrange(h, B, 20000);
         h.failingLoad = A;
         EXPECT_THROW(h.setPosition(31501), LoadError);
         EXPECT_EQ(h.model.SectionFlag(), 0);
-        EXPECT_EQ(h.pos, 31501);
+        EXPECT_EQ(h.pos, 0);
+        h.clearLog();
+        h.setPosition(2);
+        EXPECT_TRUE(h.loads.empty());
     }
     {
         SCOPED_TRACE("activation: the flag follows a successful load only");

@@ -17,7 +17,7 @@ using namespace tavrel;
 
 namespace {
 
-// An Xvfb of its own on the first free display from :90 to :99.
+// An Xvfb of its own, on a display number it chooses itself.
 class XvfbTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -27,39 +27,37 @@ protected:
             s_skipReason = "Xvfb is not installed";
             return;
         }
-        for (int n = 90; n < 100 && s_pid <= 0; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st {};
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0)
-                continue;
-            const std::string display = ":" + std::to_string(n);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                      static_cast<char *>(nullptr));
-                _exit(127);
-            }
-            // Wait up to 10 s for the server's socket; stop early when it died
-            // (another test took the number first).
-            for (int i = 0; i < 200; ++i) {
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                    break;
-                if (stat(socket.c_str(), &st) == 0) {
-                    s_pid = pid;
-                    s_display = display;
-                    break;
-                }
-                usleep(50 * 1000);
-            }
-            if (s_pid <= 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
+        // The server picks a free display itself and writes its number to the
+        // pipe once it accepts connections: no race with other servers.
+        int fds[2];
+        if (pipe(fds) != 0) {
+            s_skipReason = "no pipe";
+            return;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        // Bounded: the read ends when the server writes its number or dies.
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty()) {
+            s_pid = pid;
+            s_display = ":" + number;
+        } else if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
         }
         if (s_pid <= 0)
-            s_skipReason = "no Xvfb could be started on :90 to :99";
+            s_skipReason = "Xvfb did not start";
     }
     static void TearDownTestSuite()
     {
