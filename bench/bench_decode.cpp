@@ -70,8 +70,11 @@ int main(int argc, char **argv)
             return 1;
         const double f = msSince(t0);
 
+        // Each picture is freed before the next decode, so every decoder meets
+        // the allocator in the same state.
+        bool ok = true;
         t0 = Clock::now();
-        const QImage ours = tavrel::loadJpeg(path);
+        ok &= !tavrel::loadJpeg(path).isNull();
         const double o = msSince(t0);
 
         t0 = Clock::now();
@@ -80,14 +83,13 @@ int main(int argc, char **argv)
         const double f32 = msSince(t0);
 
         t0 = Clock::now();
-        const QImage ours32 = tavrel::loadJpeg(path, QImage::Format_RGB32);
+        ok &= !tavrel::loadJpeg(path, QImage::Format_RGB32).isNull();
         const double o32 = msSince(t0);
 
         t0 = Clock::now();
-        QImageReader reader(QString::fromStdString(path));
-        const QImage qt = reader.read();
+        ok &= !QImageReader(QString::fromStdString(path)).read().isNull();
         const double q = msSince(t0);
-        if (ours.isNull() || ours32.isNull() || qt.isNull())
+        if (!ok)
             return 1;
         if (i == 0)
             continue;

@@ -81,7 +81,8 @@ struct ProgramFolder {
 
 // The window as the program builds it, optionally with the preloader wired the
 // way start-up wires it: after every tick the section ahead is prefetched, and
-// the switch takes the picture from the preloader.
+// the switch takes the picture (RGB32) from the preloader. Without it, the
+// loader's default RGB888 and a decode at each switch.
 struct Saver {
     std::unique_ptr<SectionPreloader> preloader;
     std::unique_ptr<TSaverForm> form;
@@ -94,7 +95,9 @@ struct Saver {
         o.positionStorePath = folder.path + "Tavrel.INI";
         o.screenSize = QSize(1920, 1080);
         if (preload) {
-            preloader = std::make_unique<SectionPreloader>([](const std::string &p) { return loadJpeg(p); });
+            // As start-up builds it: 32-bit pixels, the screen's own format.
+            preloader = std::make_unique<SectionPreloader>(
+                [](const std::string &p) { return loadJpeg(p, QImage::Format_RGB32); });
             o.loadPicture = [p = preloader.get()](const std::string &path) { return p->take(path); };
         } else {
             o.loadPicture = [](const std::string &path) { return loadJpeg(path); };

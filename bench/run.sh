@@ -49,12 +49,24 @@ cp "$BIN/Tavrel.scr" "$BIN/tavrela.jpg" "$BIN/tavrelb.jpg" "$PROG/"
 settings() { printf '[settings]\nspeed=%s\npixels=%s\nfixed size=1\n' "$1" "$2" >"$PROG/tavrelsvr.ini"; }
 settings 50 1
 
+# A figure that cannot be measured says so and the others still run.
+FAILED=0
+step() {
+    local name=$1
+    shift
+    "$@" 2>"$WORK/step.log" || {
+        echo "$name: failed"
+        sed 's/^/  /' "$WORK/step.log" >&2
+        FAILED=1
+    }
+}
+
 # --- In-process figures ------------------------------------------------------
-QT_QPA_PLATFORM=offscreen "$B/bench_decode" "$BIN/tavrelb.jpg" 15
-"$B/bench_window" stall "$BIN" 10
-"$B/bench_window" repaint "$BIN" 200 1 2>/dev/null
-"$B/bench_window" rss-sync "$BIN" 40 2>/dev/null
-"$B/bench_window" rss "$BIN" 40 2>/dev/null
+step decode_vs_floor env QT_QPA_PLATFORM=offscreen "$B/bench_decode" "$BIN/tavrelb.jpg" 15
+step switch_stall "$B/bench_window" stall "$BIN" 10
+step repaint "$B/bench_window" repaint "$BIN" 200 1
+step rss_sync_mb "$B/bench_window" rss-sync "$BIN" 40
+step rss_mb "$B/bench_window" rss "$BIN" 40
 
 # --- The real program under Xvfb ----------------------------------------------
 # CPU share of Tavrel.scr while it scrolls, hosted in a window of the screen's
@@ -67,17 +79,20 @@ cpu_pct() {
     PIDS+=($hostpid)
     for _ in $(seq 200); do [ -s "$WORK/host.id" ] && break; sleep 0.05; done
     host=$(head -n1 "$WORK/host.id")
-    "$PROG/Tavrel.scr" -window-id "$host" >/dev/null 2>&1 &
+    "$PROG/Tavrel.scr" -window-id "$host" >"$WORK/tavrel.log" 2>&1 &
     pid=$!
     PIDS+=($pid)
     sleep 3   # start-up and the first section load are not part of the sample
     ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
     hz=$(getconf CLK_TCK)
-    t0=$(ticks)
-    sleep "$CPU_SECONDS"
-    t1=$(ticks)
-    awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$CPU_SECONDS" -v n="$name" \
-        'BEGIN { printf "%s: %.2f %%\n", n, (b - a) / hz / s * 100 }'
+    if t0=$(ticks 2>/dev/null) && sleep "$CPU_SECONDS" && t1=$(ticks 2>/dev/null); then
+        awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$CPU_SECONDS" -v n="$name" \
+            'BEGIN { printf "%s: %.2f %%\n", n, (b - a) / hz / s * 100 }'
+    else
+        echo "$name: failed (the program ended early)"
+        sed 's/^/  /' "$WORK/tavrel.log" >&2
+        FAILED=1
+    fi
     kill "$pid" "$hostpid" 2>/dev/null || true
     wait "$pid" "$hostpid" 2>/dev/null || true
     rm -f "$WORK/host.id"
@@ -89,8 +104,14 @@ cpu_pct cpu_scroll_fast_pct 10 4
 # 0), against a bare Qt program showing one empty window; same server, same run.
 settings 50 1
 rm -rf "$WORK/home/.config"/*
-tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") || { cat "$WORK/ff.log" >&2; exit 1; }
-bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log") || { cat "$WORK/ff.log" >&2; exit 1; }
-echo "$tavrel"
-echo "$bare"
-awk -v t="${tavrel#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_ms: %.2f ratio\n", (t + 0) / (b + 0) }'
+if tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") &&
+   bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log"); then
+    echo "$tavrel"
+    echo "$bare"
+    awk -v t="${tavrel#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_ms: %.2f ratio\n", (t + 0) / (b + 0) }'
+else
+    echo "startup_ms: failed"
+    sed 's/^/  /' "$WORK/ff.log" >&2
+    FAILED=1
+fi
+exit "$FAILED"

@@ -7,6 +7,7 @@
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
 #include "platform/paths.h"
+#include "platform/sectionpreload.h"
 #include "platform/x11window.h"
 #include "ui/bkg.h"
 #include "ui/errorreport.h"
@@ -154,6 +155,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Tavrel: no display to show the window on (DISPLAY is not set).\n");
         return 2;
     }
+    // Sections are decoded ahead on a worker thread and handed over at the
+    // switch, which then costs no decode. RGB32 is the screen's own format:
+    // drawing it needs no conversion on each frame. In run mode the first
+    // section decodes while Qt starts and the window is built.
+    auto preloader = std::make_unique<SectionPreloader>(
+        [](const std::string &path) { return loadJpeg(path, QImage::Format_RGB32); });
+    if (cl.mode == ModeRun)
+        preloader->prefetch(programDir() + "tavrela.jpg");
+
     QApplication app(argc, argv);
     // 3. The application title.
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
@@ -176,7 +186,7 @@ int main(int argc, char **argv) {
     options.mode = cl.mode;
     options.programDir = programDir();
     options.positionStorePath = positionStorePath();
-    options.loadPicture = [](const std::string &path) { return loadJpeg(path); };
+    options.loadPicture = [p = preloader.get()](const std::string &path) { return p->take(path); };
 
     std::uint32_t host = 0;
     if (cl.hosted) {
@@ -235,6 +245,12 @@ int main(int argc, char **argv) {
     auto *form = new TSaverForm(options);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     closeOnTerminate(form);
+    // After each tick: the section the scroll is heading for, when it is near.
+    QObject::connect(form, &TSaverForm::ticked, form, [form, p = preloader.get()](int position) {
+        const bool forward = form->settings.TopicJump || form->settings.ScrollStep >= 0;
+        if (const auto next = sectionToPrefetch(position, form->Image1->Tag, forward))
+            p->prefetch(form->ProgramDir + (*next == Section::A ? "tavrela.jpg" : "tavrelb.jpg"));
+    });
 
     if (hostWindow) {
         form->setWindowFlag(Qt::FramelessWindowHint, true);

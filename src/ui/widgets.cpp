@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 
 namespace tavrel {
 
@@ -237,6 +238,16 @@ void TMemo::mousePressEvent(QMouseEvent *event) {
 
 TScrollBar::TScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void TScrollBar::sliderChange(SliderChange change) {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    if (change == SliderValueChange && handle == m_paintedHandle)
+        return;   // the same pixels as before: nothing to repaint
+    m_paintedHandle = handle;
+    QScrollBar::sliderChange(change);
 }
 
 void TScrollBar::keyPressEvent(QKeyEvent *event) {

@@ -139,10 +139,16 @@ public:
 signals:
     void endScroll();
 protected:
+    // A change of value repaints the bar only when the handle moves on screen:
+    // over 31550 positions a pixel of the bar stands for some 17 of them, and
+    // the auto-scroll changes the value on every tick.
+    void sliderChange(SliderChange change) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+private:
+    QRect m_paintedHandle;   // the handle as the last repaint drew it
 };
 
 } // namespace tavrel
