@@ -36,6 +36,18 @@ namespace {
 const QColor Maroon(128, 0, 0);
 const QColor Silver(192, 192, 192);
 
+// Palettes rather than style sheets: a style sheet puts a slower style under
+// the widget, which costs at start-up and on every repaint.
+void setColors(QWidget *w, const QColor &text, const QColor &background = QColor()) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, text);
+    if (background.isValid()) {
+        pal.setColor(QPalette::Window, background);
+        w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+}
+
 void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
 QPixmap art(const char *name) { return QPixmap(QStringLiteral(":/art/") + QLatin1String(name)); }
@@ -98,7 +110,7 @@ void TSaverForm::buildControls() {
     Label7 = new TClickLabel(QStringLiteral("More tapestries to scroll at www.example.org/tavrel"), this);
     Label7->setGeometry(26, 44, 256, 19);
     Label7->setFont(designFont("Arial", 16, true));
-    Label7->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
+    setColors(Label7, Qt::yellow);
     Label7->adjustSize();
     Label7->hide();
 
@@ -120,8 +132,7 @@ void TSaverForm::buildControls() {
         place(l, r);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         l->setWordWrap(true);
-        l->setAttribute(Qt::WA_TranslucentBackground);
-        l->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+        setColors(l, Qt::black);
         return l;
     };
     Label2 = caption(d.Label2,
@@ -133,7 +144,7 @@ void TSaverForm::buildControls() {
     Label4 = new TClickLabel(QStringLiteral("scroll position"), Panel1);
     Label4->setGeometry(16, 435, 52, 10);
     Label4->setFont(designFont("MS Serif", 8));
-    Label4->setStyleSheet(QStringLiteral("color: silver; background: transparent;"));
+    setColors(Label4, Silver);
     Label5 = caption(d.Label5, QStringLiteral("Literal Latin"));
     Label5->setFont(designFont("Book Antiqua", 11, true));
     Label6 = caption(d.Label6, QStringLiteral("Literal English"));
@@ -190,7 +201,7 @@ void TSaverForm::buildControls() {
     Label3 = new TClickLabel(Panel4);
     Label3->setGeometry(168, 128, 352, 49);
     Label3->setWordWrap(true);
-    Label3->setStyleSheet(QStringLiteral("background: yellow; color: black;"));
+    setColors(Label3, Qt::black, Qt::yellow);
     Label3->hide();
 
     Panel3 = new TPanel(this);
@@ -200,7 +211,12 @@ void TSaverForm::buildControls() {
     Memo1 = new TMemo(Panel3);
     Memo1->setGeometry(8, 8, 773, 309);
     Memo1->setFont(designFont("Arial", 11));
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgb(128,0,0); color: silver; border: none; }"));
+    {
+        QPalette pal = Memo1->palette();
+        pal.setColor(QPalette::Base, Maroon);
+        pal.setColor(QPalette::Text, Silver);
+        Memo1->setPalette(pal);
+    }
     {
         QString text;
         const auto &lines = texts::notes();
