@@ -125,6 +125,8 @@ void TSaverForm::buildControls() {
 
     Image3 = new TPicture(Panel1);
     Image3->setPicture(art("strip.png"));
+    // The strip covers every pixel it owns: repainting it needs no frame under it.
+    Image3->setAttribute(Qt::WA_OpaquePaintEvent);
     place(Image3, d.Image3);
 
     auto caption = [this](const Rect &r, const QString &text) {
@@ -141,10 +143,12 @@ void TSaverForm::buildControls() {
                                     "and it will stop scrolling. Click on the tapestry and it will scroll again from "
                                     "the new point"));
     Label2->setCursor(Qt::ForbiddenCursor);
-    Label4 = new TClickLabel(QStringLiteral("scroll position"), Panel1);
+    Label4 = new TValueLabel(QStringLiteral("scroll position"), Panel1);
     Label4->setGeometry(16, 435, 52, 10);
     Label4->setFont(designFont("MS Serif", 8));
-    setColors(Label4, Silver);
+    setColors(Label4, Silver, Maroon);
+    // Its top row lies under the caption strip's bottom row: the strip stays on top.
+    Label4->stackUnder(Image3);
     Label5 = caption(d.Label5, QStringLiteral("Literal Latin"));
     Label5->setFont(designFont("Book Antiqua", 11, true));
     Label6 = caption(d.Label6, QStringLiteral("Literal English"));

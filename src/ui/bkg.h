@@ -83,7 +83,8 @@ public:
     TClickLabel *Label7;
     TPanel *Panel1;
     TPicture *Image3;
-    TClickLabel *Label2, *Label4, *Label5, *Label6;
+    TClickLabel *Label2, *Label5, *Label6;
+    TValueLabel *Label4;
     TScrollBar *ScrollBar1;
     TPanel *Panel2;
     TPicture *Image2;

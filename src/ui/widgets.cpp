@@ -114,6 +114,26 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent *event) {
         emit clicked();
 }
 
+TValueLabel::TValueLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
+    // Opaque: a repaint every tick then needs nothing painted under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TValueLabel::setText(const QString &text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void TValueLabel::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
 TPicture::TPicture(QWidget *parent) : TClickLabel(parent) {}
 
 void TPicture::setTransparentFromBottomLeft() {
@@ -122,15 +142,17 @@ void TPicture::setTransparentFromBottomLeft() {
     const QImage img = m_pixmap.toImage();
     const QRgb key = img.pixel(0, img.height() - 1);
     m_pixmap.setMask(m_pixmap.createMaskFromColor(QColor::fromRgb(key), Qt::MaskInColor));
+    m_scaled = QPixmap();
     update();
 }
 
-void TPicture::paintEvent(QPaintEvent *) {
-    if (m_pixmap.isNull())
+void TPicture::paintEvent(QPaintEvent *event) {
+    if (m_pixmap.isNull() || width() <= 0 || height() <= 0)
         return;
+    if (m_scaled.size() != size())
+        m_scaled = m_pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(rect(), m_pixmap);
+    p.drawPixmap(event->rect(), m_scaled, event->rect());
 }
 
 // --- TPanoramaImage ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // buttons, a tiled background, labels and pictures that report clicks, the
 // notes text, and the scroll bar with its end-of-scroll call.
 #include <QAbstractButton>
+#include <QMouseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -53,18 +54,37 @@ private:
     bool m_pressed = false;
 };
 
+// A one-line label that is rewritten often (the position, on every tick):
+// paints its own background (the Window colour) and text, with none of a
+// QLabel's layout work.
+class TValueLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TValueLabel(const QString &text, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+private:
+    QString m_text;
+};
+
 // A picture stretched over the control; optional transparent colour.
 class TPicture : public TClickLabel {
     Q_OBJECT
 public:
     explicit TPicture(QWidget *parent = nullptr);
-    void setPicture(const QPixmap &pixmap) { m_pixmap = pixmap; update(); }
+    void setPicture(const QPixmap &pixmap) { m_pixmap = pixmap; m_scaled = QPixmap(); update(); }
     // Pixels of the colour of the picture's bottom-left pixel are left out.
     void setTransparentFromBottomLeft();
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void paintEvent(QPaintEvent *event) override;
 private:
     QPixmap m_pixmap;
+    // The picture scaled to the control once, so that repainting a small part
+    // (under a caption that changed) is a plain copy, not a smooth rescale.
+    QPixmap m_scaled;
 };
 
 // The panorama section: takes the size of its picture; only its left edge moves.
