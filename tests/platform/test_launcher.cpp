@@ -6,6 +6,8 @@
 #include "core/errors.h"
 #include "platform/process.h"
 
+#include "records.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,13 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tavrel::testing::readFile;
 
 class LauncherTest : public ::testing::Test {
 protected:
@@ -55,23 +51,9 @@ protected:
         fs::remove_all(m_home);
     }
 
-    // The arguments of each gio run. gio runs detached, so this waits (at
-    // most 10 s; not a timing check) until `runs` have left their record,
-    // which also keeps them from writing into a removed home.
     std::vector<std::string> gioArguments(std::size_t runs)
     {
-        std::vector<std::string> records;
-        for (int i = 0; i < 200; ++i) {
-            records.clear();
-            for (const auto &entry : fs::directory_iterator(m_home)) {
-                if (entry.path().extension() == ".args")
-                    records.push_back(readFile(entry.path()));
-            }
-            if (records.size() >= runs)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return records;
+        return tavrel::testing::waitForRecords(m_home, ".args", runs);
     }
 
     std::string m_home, m_oldPath;

@@ -7,6 +7,8 @@
 #include "core/xscreensaverconfig.h"
 #include "platform/instanceguard.h"
 
+#include "records.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,13 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tavrel::testing::readFile;
 
 const std::string Existing = "# XScreenSaver Preferences File\n"
                              "timeout:\t0:10:00\n"
@@ -66,23 +62,9 @@ protected:
         fs::remove_all(m_home);
     }
 
-    // What each settings window recorded. They run detached, so this waits
-    // (at most 10 s; not a timing check) until `runs` have left their record,
-    // which also keeps them from writing into a removed home.
     std::vector<std::string> settingsRecords(std::size_t runs)
     {
-        std::vector<std::string> records;
-        for (int i = 0; i < 200; ++i) {
-            records.clear();
-            for (const auto &entry : fs::directory_iterator(m_home)) {
-                if (entry.path().extension() == ".ran")
-                    records.push_back(readFile(entry.path()));
-            }
-            if (records.size() >= runs)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return records;
+        return tavrel::testing::waitForRecords(m_home, ".ran", runs);
     }
 
     std::string m_home, m_oldPath;
