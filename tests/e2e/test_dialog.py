@@ -47,5 +47,52 @@ class SettingsDialog(E2ETestCase):
         self.assertEqual(self.settings_text(), saved)
 
 
+
+class DialogOverTheSaver(E2ETestCase):
+    """The Settings button of the notes panel opens a dialog over the running
+    saver; when it closes, the saver takes the focus back and activates again."""
+
+    # Places at 1024 x 768 with the fixed-size frame (frame at 117,156).
+    NOTES_BUTTON = (117 + 555 + 40, 156 + 19 + 12)
+    SETTINGS_BUTTON = (117 + 686 + 30, 52 + 6)   # in the notes panel, at the top of the screen
+    BACKGROUND = (5, 760)
+
+    def open_settings(self):
+        self.click(*self.NOTES_BUTTON)
+        self.click(*self.SETTINGS_BUTTON)
+        dialog = self.wait_window("Setup")
+        self.x("xdotool", "windowfocus", str(dialog))
+        return dialog
+
+    def test_closing_the_dialog_activates_the_saver_again(self):
+        # Resume off: the activation that follows the dialog returns to position 0.
+        self.private_program("[settings]\nspeed=50\npixels=1\nresume=0\n")
+        proc, saver = self.start_saver()
+        self.key("Right", "Right", "Right")
+        self.open_settings()
+        self.key("Escape")
+        self.assertTrue(wait_until(lambda: self.focus() == saver), "the saver did not take the focus back")
+        self.click(*self.BACKGROUND)
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertEqual(self.stored_position(), 0)
+
+    def test_ok_applies_the_settings_to_the_running_saver(self):
+        # Resume on keeps the position; OK with the fixed box ticked widens the frame at once.
+        self.private_program("[settings]\nspeed=50\npixels=1\nresume=1\nfixed size=0\n")
+        proc, saver = self.start_saver()
+        self.key("Right", "Right")
+        before = self.screenshot().pixel(60, 400)
+        self.open_settings()
+        # Tab order from Cancel: Edit1, Edit2, OK, topic, resume, fixed.
+        self.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return")
+        self.assertTrue(wait_until(lambda: self.focus() == saver), "the saver did not take the focus back")
+        self.assertTrue(wait_until(lambda: self.screenshot().pixel(60, 400) != before),
+                        "the frame did not widen to the screen")
+        self.assertIn("fixed size=1", self.settings_text())
+        self.click(*self.BACKGROUND)
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertEqual(self.stored_position(), 4)
+
+
 if __name__ == "__main__":
     unittest.main()
