@@ -40,7 +40,8 @@ void save(const QImage &img, const QString &path) {
     if (!img.save(path, "PNG")) fail(QString("cannot write %1").arg(path));
 }
 
-// Writes columns [x0, x1) of `img` as a baseline JPEG with optimised Huffman tables.
+// Writes columns [x0, x1) of `img` as a baseline JPEG with optimised Huffman
+// tables, 4:2:2 sampling and a restart marker after every MCU row.
 void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
     FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out) fail(QString("cannot write %1").arg(path));
@@ -57,6 +58,16 @@ void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
     jpeg_set_quality(&cinfo, JpegQuality, TRUE);
     cinfo.optimize_coding = TRUE;
     cinfo.dct_method = JDCT_ISLOW;
+    // Chroma halved across only (4:2:2: luma 2 x 1, chroma 1 x 1), never down,
+    // and a restart marker after every MCU row (8 pixel rows): the loader can
+    // then decode a section in two bands on two threads, and the rows at the
+    // band boundary come out exactly as in one decode (vertical chroma
+    // smoothing would read rows across the boundary).
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 1;
+    for (int i = 1; i < cinfo.num_components; ++i)
+        cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    cinfo.restart_in_rows = 1;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(std::size_t(x1 - x0) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

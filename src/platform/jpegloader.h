@@ -3,7 +3,10 @@
 // default, or RGB32, which the screen takes without a per-frame conversion; no
 // second copy). Throws tavrel::LoadError naming the file when it is missing,
 // unreadable, truncated, corrupt, not a JPEG, or asks for more than
-// MaxJpegPixels before anything is allocated.
+// MaxJpegPixels before anything is allocated. A baseline file with restart
+// markers on MCU-row boundaries and no vertical chroma subsampling (as the
+// section files are written) decodes in two bands on two threads, with the
+// same pixels as one decode.
 #include <QImage>
 #include <string>
 

@@ -10,6 +10,7 @@
 #include <turbojpeg.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -51,6 +52,29 @@ Bytes encodeFixture()
     Bytes bytes(out, out + size);
     tjFree(out);
     tjDestroy(h);
+    return bytes;
+}
+
+// A noisy picture of `w` x `h` pixels with the given sampling and a restart
+// marker after every `restartRows` MCU rows (0: none). TurboJPEG takes the
+// restart spacing from TJ_RESTART only.
+Bytes encodeNoise(int w, int h, int sampling, int restartRows)
+{
+    std::mt19937 random(static_cast<unsigned>(w * 31 + h + sampling));
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<unsigned char>((i / 3 % w) * 255 / w / 2 + random() % 128);
+    if (restartRows > 0)
+        setenv("TJ_RESTART", std::to_string(restartRows).c_str(), 1);
+    tjhandle handle = tjInitCompress();
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(handle, rgb.data(), w, 0, h, TJPF_RGB, &out, &size, sampling, 90, 0);
+    unsetenv("TJ_RESTART");
+    EXPECT_EQ(rc, 0) << tjGetErrorStr2(handle);
+    Bytes bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
     return bytes;
 }
 
@@ -228,6 +252,83 @@ TEST_F(JpegLoader, DamagedBytesNeverCrash)
             EXPECT_FALSE(image.isNull());
         } catch (const LoadError &e) {
             EXPECT_EQ(std::string(e.what()).rfind("Cannot load the picture fuzz: ", 0), 0u);
+        }
+    }
+}
+
+TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
+{
+    // Files with restart markers on MCU rows decode in two bands on two
+    // threads; every file must still give exactly the pixels of one plain
+    // decode, in particular the rows at the band boundary. 4:2:0 with restart
+    // markers must not be split (its chroma smoothing reads across rows).
+    struct Case {
+        const char *name;
+        int sampling, restartRows;
+    };
+    const Case cases[] = {
+        {"4:2:2, restart every row", TJSAMP_422, 1},
+        {"4:4:4, restart every 3 rows", TJSAMP_444, 3},
+        {"4:2:0, restart every row", TJSAMP_420, 1},
+        {"4:2:2, no restart markers", TJSAMP_422, 0},
+    };
+    constexpr int BW = 517, BH = 203; // partial MCUs at the right and the bottom
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = encodeNoise(BW, BH, c.sampling, c.restartRows);
+        bool restarts = false;
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+            restarts |= bytes[i] == 0xFF && bytes[i + 1] == 0xD0;
+        ASSERT_EQ(restarts, c.restartRows > 0) << "the fixture's restart markers";
+        for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+            const QImage image = decodeJpeg(bytes.data(), bytes.size(), c.name, format);
+            ASSERT_EQ(image.size(), QSize(BW, BH));
+            QImage plain(BW, BH, format);
+            tjhandle handle = tjInitDecompress();
+            ASSERT_EQ(tjDecompress2(handle, bytes.data(), bytes.size(), plain.bits(), BW,
+                                    static_cast<int>(plain.bytesPerLine()), BH,
+                                    format == QImage::Format_RGB32 ? TJPF_BGRX : TJPF_RGB, TJFLAG_ACCURATEDCT),
+                      0);
+            tjDestroy(handle);
+            for (int y = 0; y < BH; ++y)
+                ASSERT_EQ(std::memcmp(image.constScanLine(y), plain.constScanLine(y),
+                                      static_cast<std::size_t>(BW) * (format == QImage::Format_RGB32 ? 4 : 3)),
+                          0)
+                    << "row " << y;
+        }
+    }
+
+    // A truncated file, a restart marker out of order, or damage inside either
+    // band is still reported as with one decode.
+    const Bytes bytes = encodeNoise(BW, BH, TJSAMP_422, 1);
+    Bytes truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 9 / 10));
+    EXPECT_THROW(
+        {
+            try {
+                decodeJpeg(truncated.data(), truncated.size(), "cut.jpg");
+            } catch (const LoadError &e) {
+                EXPECT_STREQ(e.what(), "Cannot load the picture cut.jpg: the file is truncated");
+                throw;
+            }
+        },
+        LoadError);
+    Bytes renumbered = bytes;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i + 1 < renumbered.size(); ++i)
+        if (renumbered[i] == 0xFF && renumbered[i + 1] >= 0xD0 && renumbered[i + 1] <= 0xD7)
+            last = i + 1;
+    ASSERT_NE(last, 0u);
+    renumbered[last] = static_cast<unsigned char>(0xD0 + (renumbered[last] - 0xD0 + 3) % 8);
+    EXPECT_THROW(decodeJpeg(renumbered.data(), renumbered.size(), "order.jpg"), LoadError);
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 60; ++round) {
+        Bytes damaged = bytes;
+        for (int i = 0; i < 4; ++i)
+            damaged[600 + random() % (damaged.size() - 600)] = static_cast<unsigned char>(random());
+        try {
+            EXPECT_EQ(decodeJpeg(damaged.data(), damaged.size(), "damaged.jpg").size(), QSize(BW, BH));
+        } catch (const LoadError &e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot load the picture damaged.jpg: ", 0), 0u);
         }
     }
 }
