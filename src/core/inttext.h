@@ -1,6 +1,6 @@
 #pragma once
 // Integer text as the settings file, the flags and the stored position use it:
-// leading blanks skipped; "+"/"-" then decimal digits (32-bit signed range), or
+// leading space characters skipped (not tabs); "+"/"-" then decimal digits (32-bit signed range), or
 // "$", "x", "X", "0x", "0X" then at most eight significant hex digits taken as a
 // 32-bit pattern; nothing may follow the digits; empty text is not a number.
 #include <cstdint>
