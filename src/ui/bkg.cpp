@@ -48,6 +48,14 @@ void setColors(QWidget *w, const QColor &text, const QColor &background = QColor
     w->setPalette(pal);
 }
 
+// Image1's Tag mirrors the section flag after every step of the model, also
+// when a load failed half-way.
+struct MirrorSectionFlag {
+    TPanoramaImage *image;
+    const SectionModel &model;
+    ~MirrorSectionFlag() { image->Tag = model.SectionFlag(); }
+};
+
 void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
 QPixmap art(const char *name) { return QPixmap(QStringLiteral(":/art/") + QLatin1String(name)); }
@@ -335,6 +343,7 @@ void TSaverForm::FormShow() {
 void TSaverForm::FormActivate() {
     if (m_options.mode == ModeRun)
         setCursor(Qt::ArrowCursor);
+    MirrorSectionFlag mirror{Image1, m_sections};
     m_sections.activate(settings.ResumeFromLast, ProgramDir);
 }
 
@@ -443,6 +452,7 @@ void TSaverForm::setPosition(int value) {
 }
 
 void TSaverForm::ScrollBar1Change() {
+    MirrorSectionFlag mirror{Image1, m_sections};
     m_sections.positionChanged();
 }
 
@@ -465,7 +475,6 @@ bool TSaverForm::sectionFileExists(Section section) const {
 void TSaverForm::loadSection(Section section) {
     QImage image = m_options.loadPicture(sectionPath(section));
     Image1->setImage(std::move(image));
-    Image1->Tag = m_sections.SectionFlag();
 }
 
 void TSaverForm::showMissingFile(const std::string &caption) {

@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(f.Image1->x(), -13867);
         f.Timer2->fire();
         QCOMPARE(f.sections().SectionFlag(), 1);
+        QCOMPARE(f.Image1->Tag, 1);
         QCOMPARE(f.Image1->x(), -12);
         QCOMPARE(f.Image1->width(), 21451);
         f.ScrollBar1->setValue(31500);
@@ -143,6 +144,7 @@ private slots:
         QCOMPARE(f.Label4->text(), QString("0"));
         QCOMPARE(f.Image1->x(), 0);
         QCOMPARE(m_loads, QStringList{"tavrela.jpg"});
+        QCOMPARE(f.Image1->Tag, 0);
         QCOMPARE(f.Label2->text(), line(texts::commentary(), 0));
     }
 
