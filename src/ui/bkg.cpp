@@ -229,16 +229,6 @@ void TSaverForm::buildControls() {
         pal.setColor(QPalette::Text, Silver);
         Memo1->setPalette(pal);
     }
-    {
-        QString text;
-        const auto &lines = texts::notes();
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i)
-                text += QLatin1Char('\n');
-            text += fromStd(lines[i]);
-        }
-        Memo1->setPlainText(text);
-    }
     connect(Memo1, &TMemo::clicked, this, [this] { Memo1Click(); });
     Button1 = new QPushButton(QStringLiteral("Settings"), Panel3);
     Button1->setGeometry(698, 52, 75, 14);
@@ -533,7 +523,23 @@ void TSaverForm::ScrollBar1Scroll() {
 
 // --- Notes panel ----------------------------------------------------------------------------------
 
+void TSaverForm::fillNotes() {
+    // Filled when first opened: laying the text out is the costliest part of
+    // building the window, and most runs never open the notes.
+    if (!Memo1->document()->isEmpty())
+        return;
+    QString text;
+    const auto &lines = texts::notes();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += QLatin1Char('\n');
+        text += fromStd(lines[i]);
+    }
+    Memo1->setPlainText(text);
+}
+
 void TSaverForm::BitBtn2Click() {
+    fillNotes();
     Panel3->show();
     Panel3->raise();
     Timer2->setEnabled(false);

@@ -119,6 +119,7 @@ private:
     void showMissingFile(const std::string &caption) override;
 
     void buildControls();
+    void fillNotes();
     void applyLayout(const SaverLayout &layout);
     void restorePositionStore();
     void savePositionStore();

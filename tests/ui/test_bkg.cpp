@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <fstream>
 #include <memory>
 
@@ -165,6 +166,8 @@ private slots:
     void startTimerWaitsForTheNotesPanel() {
         TSaverForm &f = make();
         f.BitBtn2Click();
+        QVERIFY(f.Memo1->toPlainText().startsWith("Click anywhere in this text panel to close it."));
+        QCOMPARE(f.Memo1->document()->blockCount(), int(texts::notes().size()));
         f.Timer3->fire();
         QVERIFY(!f.Timer2->enabled());
         QVERIFY(f.Timer3->enabled());
