@@ -276,7 +276,6 @@ int main(int argc, char **argv) {
         form->ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
     }
     const int rc = app.exec();
-    form->closeAction();
-    delete form;
+    delete form;   // its destructor runs the close action unless a close already did
     return rc;
 }
