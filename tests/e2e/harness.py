@@ -7,6 +7,7 @@ every process a test starts is ended when the test ends, passed or failed.
 import configparser
 import os
 import shutil
+import select
 import signal
 import subprocess
 import tempfile
@@ -82,36 +83,47 @@ class Image:
 
 
 class Display:
-    """An Xvfb server of its own on a free display number from 60 to 99."""
+    """An Xvfb server of its own, on a display number the server picks itself
+    (-displayfd): it skips numbers in use and reclaims the lock files that
+    killed servers leave behind, so runs never run out of numbers."""
 
     def __init__(self, width=1024, height=768, extra=()):
         self.proc = None
-        for n in range(60, 100):
-            if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                continue
-            proc = subprocess.Popen(
-                ["Xvfb", f":{n}", "-nolisten", "tcp", "-noreset", "-screen", "0", f"{width}x{height}x24", *extra],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            if wait_until(lambda: proc.poll() is not None or _answers(f":{n}")) and proc.poll() is None:
-                self.proc, self.number = proc, n
-                self.name = f":{n}"
-                return
-            # Another server took the number between the check and the start.
-            # (-noreset: a server that resets when its last client leaves refuses
-            # connections for a moment, and the next program start would fail.)
+        read_end, write_end = os.pipe()
+        # -noreset: a server that resets when its last client leaves refuses
+        # connections for a moment, and the next program start would fail.
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+             "-screen", "0", f"{width}x{height}x24", *extra],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        try:
+            # The server writes its number once it accepts connections; the
+            # read ends at that line or when the server dies (bounded by WAIT).
+            ready, _, _ = select.select([read_end], [], [], WAIT)
+            while ready:
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                number += chunk
+                if b"\n" in number:
+                    break
+                ready, _, _ = select.select([read_end], [], [], WAIT)
+        finally:
+            os.close(read_end)
+        number = number.strip()
+        if not number.isdigit() or proc.poll() is not None:
             end_process(proc)
-        raise RuntimeError("no free X display between :60 and :99")
+            raise RuntimeError("Xvfb did not start")
+        self.proc, self.number = proc, int(number)
+        self.name = f":{self.number}"
 
     def stop(self):
         if self.proc:
             end_process(self.proc)
             self.proc = None
-
-
-def _answers(display):
-    """True once the X server of display takes connections."""
-    return subprocess.run(["xdotool", "getdisplaygeometry"], env={**os.environ, "DISPLAY": display},
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=WAIT).returncode == 0
 
 
 def end_process(proc, grace=3.0):
