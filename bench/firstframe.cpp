@@ -199,8 +199,11 @@ int main(int argc, char **argv)
         while (!seen && Clock::now() < giveUp) {
             const std::vector<Rgb> now = grab(sx, sy, StripWidth, 1);
             seen = !now.empty() && same(now.data(), expected);
+            // One look a millisecond: each look is a round trip the X server
+            // serves on the same cores as the program timed, so looking more
+            // often slows down what is measured more than it sharpens it.
             if (!seen)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         stop(pid);

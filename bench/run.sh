@@ -4,6 +4,8 @@
 # three minutes, most of it the two 30 s CPU samples.
 #   TAVREL_BENCH_BUILD  build folder (default: build-bench beside the sources)
 #   TAVREL_CPU_SECONDS  length of each CPU sample (default 30)
+#   TAVREL_BENCH_ONLY   measure only the figures whose names contain this word
+#                       (for example `startup` or `cpu`); default: all
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -51,9 +53,12 @@ settings 50 1
 
 # A figure that cannot be measured says so and the others still run.
 FAILED=0
+ONLY=${TAVREL_BENCH_ONLY:-}
+wanted() { [ -z "$ONLY" ] || [[ $1 == *"$ONLY"* ]]; }
 step() {
     local name=$1
     shift
+    wanted "$name" || return 0
     "$@" 2>"$WORK/step.log" || {
         echo "$name: failed"
         sed 's/^/  /' "$WORK/step.log" >&2
@@ -73,6 +78,7 @@ step rss_mb "$B/bench_window" rss "$BIN" 40
 # size (the hosted mode scrolls at once, as a daemon-started saver does).
 cpu_pct() {
     local name=$1 host hostpid pid t0 t1 hz
+    wanted "$name" || return 0
     settings "$2" "$3"
     "$B/bench_barewindow" --host >"$WORK/host.id" &
     hostpid=$!
@@ -104,7 +110,9 @@ cpu_pct cpu_scroll_fast_pct 10 4
 # 0), against a bare Qt program showing one empty window; same server, same run.
 settings 50 1
 rm -rf "$WORK/home/.config"/*
-if tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") &&
+if ! wanted startup_ms; then
+    :
+elif tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") &&
    bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log"); then
     echo "$tavrel"
     echo "$bare"

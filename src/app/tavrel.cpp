@@ -103,6 +103,17 @@ protected:
     std::exit(1);
 }
 
+// The icon in the sizes window managers show at normal scale. Every window
+// hands all of its sizes to the X server when it is created, so the larger
+// pictures (a 256-pixel icon is 256 kB of window property) would only slow
+// each start; tavrel.png beside the program serves the launcher.
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64})
+        icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void substituteFonts() {
     // The window names the classic desktop fonts; these free ones stand in.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
@@ -158,9 +169,11 @@ int main(int argc, char **argv) {
     // Sections are decoded ahead on a worker thread and handed over at the
     // switch, which then costs no decode. RGB32 is the screen's own format:
     // drawing it needs no conversion on each frame. In run mode the first
-    // section decodes while Qt starts and the window is built.
+    // section decodes while Qt starts and the window is built, on this one
+    // worker thread: a second decode thread would compete with the starting
+    // user interface for the cores (on two cores it slows both down).
     auto preloader = std::make_unique<SectionPreloader>(
-        [](const std::string &path) { return loadJpeg(path, QImage::Format_RGB32); });
+        [](const std::string &path) { return loadJpeg(path, QImage::Format_RGB32, 1); });
     if (cl.mode == ModeRun)
         preloader->prefetch(programDir() + "tavrela.jpg");
 
@@ -168,7 +181,7 @@ int main(int argc, char **argv) {
     // 3. The application title.
     QApplication::setApplicationName(QStringLiteral("Tavrel"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/art/icon-256.png")));
+    QApplication::setWindowIcon(applicationIcon());
     substituteFonts();
 
     // 4. The window of the mode.

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -244,9 +246,48 @@ bool decodeBanded(tjhandle handle, const BandPlan &plan, QImage &image, int pixe
     return firstOk && secondOk;
 }
 
+// The pixels of a large picture in a mapping of their own, advised to use
+// transparent huge pages: the decoder writes every byte once, and a fresh
+// 20 MB section then costs about ten page faults instead of some five
+// thousand (a fresh process decodes the first section in 39 ms instead of
+// 54 ms). Where huge pages are off the advice is ignored and this is an
+// ordinary anonymous mapping. Small pictures use QImage's own allocation.
+QImage newPicture(int width, int height, QImage::Format format)
+{
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    const std::size_t pitch = (static_cast<std::size_t>(width) * (format == QImage::Format_RGB32 ? 4 : 3) + 3)
+                              & ~std::size_t{3};   // QImage rows are 32-bit aligned
+    const std::size_t bytes = pitch * static_cast<std::size_t>(height);
+    if (bytes < 4 * HugePage)
+        return QImage(width, height, format);
+    // One huge page more than needed, so the pixels can start on a boundary.
+    struct Mapping {
+        void *base;
+        std::size_t size;
+    };
+    const std::size_t size = bytes + HugePage;
+    void *base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return QImage();
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1);
+    ::madvise(reinterpret_cast<void *>(start), bytes, MADV_HUGEPAGE);
+    auto *mapping = new Mapping{base, size};
+    auto release = [](void *info) {
+        auto *m = static_cast<Mapping *>(info);
+        ::munmap(m->base, m->size);
+        delete m;
+    };
+    QImage image(reinterpret_cast<uchar *>(start), width, height, static_cast<qsizetype>(pitch), format, release,
+                 mapping);
+    if (image.isNull())
+        release(mapping);
+    return image;
+}
+
 } // namespace
 
-QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format)
+QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format,
+                  int threads)
 {
     const bool rgb32 = format == QImage::Format_RGB32;
     if (size == 0)
@@ -272,7 +313,7 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
         fail(name, "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height)
                        + " pixels, at most " + std::to_string(MaxJpegPixels) + " are allowed)");
 
-    QImage image(width, height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
+    QImage image = newPicture(width, height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull())
         fail(name, "there is not enough memory for " + std::to_string(width) + " x " + std::to_string(height)
                        + " pixels");
@@ -286,7 +327,8 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
     const int flags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     const int pixelFormat = rgb32 ? TJPF_BGRX : TJPF_RGB;
     BandPlan plan;
-    if (planBands(data, size, width, height, plan) && decodeBanded(handle.get(), plan, image, pixelFormat, flags))
+    if (threads > 1 && planBands(data, size, width, height, plan)
+        && decodeBanded(handle.get(), plan, image, pixelFormat, flags))
         return image;
     if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.bits(), width,
                       static_cast<int>(image.bytesPerLine()), height, pixelFormat, flags) != 0)
@@ -294,7 +336,7 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
     return image;
 }
 
-QImage loadJpeg(const std::string &path, QImage::Format format)
+QImage loadJpeg(const std::string &path, QImage::Format format, int threads)
 {
     // O_NONBLOCK keeps a FIFO under the picture's name from blocking the
     // open; it changes nothing for a regular file.
@@ -334,7 +376,7 @@ QImage loadJpeg(const std::string &path, QImage::Format format)
             break; // the file shrank while it was read
         done += static_cast<std::size_t>(n);
     }
-    return decodeJpeg(buffer.get(), done, path, format);
+    return decodeJpeg(buffer.get(), done, path, format, threads);
 }
 
 } // namespace tavrel

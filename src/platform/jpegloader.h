@@ -6,7 +6,9 @@
 // MaxJpegPixels before anything is allocated. A baseline file with restart
 // markers on MCU-row boundaries and no vertical chroma subsampling (as the
 // section files are written) decodes in two bands on two threads, with the
-// same pixels as one decode.
+// same pixels as one decode; `threads` 1 keeps the decode on the calling
+// thread (a decode ahead of time, while the user-interface thread is busy,
+// then does not compete with it for the cores).
 #include <QImage>
 #include <string>
 
@@ -16,9 +18,9 @@ inline constexpr long long MaxJpegPixels = 64LL * 1000 * 1000;
 
 // `format`: QImage::Format_RGB888 or QImage::Format_RGB32 (any other is taken
 // as RGB888).
-QImage loadJpeg(const std::string &path, QImage::Format format = QImage::Format_RGB888);
+QImage loadJpeg(const std::string &path, QImage::Format format = QImage::Format_RGB888, int threads = 2);
 // The same for bytes in memory; `name` is used in messages.
 QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name,
-                  QImage::Format format = QImage::Format_RGB888);
+                  QImage::Format format = QImage::Format_RGB888, int threads = 2);
 
 } // namespace tavrel

@@ -110,9 +110,7 @@ void TSaverForm::buildControls() {
 
     Image4 = new TPicture(this);
     Image4->setGeometry(0, 0, 185, 105);
-    Image4->setPicture(art("preview.png"));
-    Image4->setTransparentFromBottomLeft();
-    Image4->hide();
+    Image4->hide();   // its picture is read when a preview shows it
 
     Label7 = new TClickLabel(QStringLiteral("More tapestries to scroll at www.example.org/tavrel"), this);
     Label7->setGeometry(26, 44, 256, 19);
@@ -317,12 +315,43 @@ void TSaverForm::showEvent(QShowEvent *event) {
     restorePositionStore();
     m_restored = true;
     FormShow();
+    if (m_options.mode == ModeRun && !m_options.hosted && windowHandle()) {
+        // The window activates once its first frame is on the screen, whether
+        // or not a window manager ever hands it the focus (some never do, for
+        // a window that did not come from a click): the picture never waits
+        // for one, and the frame is drawn while the picture is still decoding.
+        m_activateWhenExposed = true;
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
+    if (m_activateWhenExposed && event->type() == QEvent::Expose && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        m_activateWhenExposed = false;
+        windowHandle()->removeEventFilter(this);
+        // Queued: the exposure paints and shows the frame first.
+        QMetaObject::invokeMethod(
+            this, [this] { activateOnce(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSaverForm::activateOnce() {
+    if (m_activatedOnce)
+        return;
+    m_activatedOnce = true;
+    if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
+        ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
+    ErrorReport::guarded([this] { FormActivate(); });
 }
 
 void TSaverForm::FormShow() {
     if (m_options.mode != ModePreview || m_options.hostWindow == 0)
         return;
     // The still picture over the whole host.
+    Image4->setPicture(art("preview.png"));
+    Image4->setTransparentFromBottomLeft();
     Image4->setGeometry(0, 0, m_options.hostSize.width(), m_options.hostSize.height());
     Image4->show();
     Image4->raise();
@@ -338,17 +367,14 @@ void TSaverForm::FormActivate() {
 
 bool TSaverForm::event(QEvent *e) {
     if (e->type() == QEvent::WindowActivate && m_options.mode == ModeRun && !m_options.hosted) {
-        // The first activation after showing, and each return from a settings dialog.
+        // The first activation, unless the first frame did it, and each return from a settings dialog.
         bool fromSetup = false;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TSetupForm *>(w) && w->windowHandle() && w->windowHandle() == m_lastFocusWindow)
                 fromSetup = true;
-        if (!m_activatedOnce || fromSetup) {
-            m_activatedOnce = true;
-            if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
-                ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
-            ErrorReport::guarded([this] { FormActivate(); });
-        }
+        if (fromSetup)
+            m_activatedOnce = false;
+        activateOnce();
     }
     return QWidget::event(e);
 }

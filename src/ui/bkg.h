@@ -107,6 +107,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // SectionHost: how the section model acts on the window.
@@ -122,6 +123,7 @@ private:
     void fillNotes();
     void applyLayout(const SaverLayout &layout);
     void restorePositionStore();
+    void activateOnce();   // FormActivate for the first activation, once
     void savePositionStore();
     QSize screenSize() const;
     std::string sectionPath(Section section) const;
@@ -135,6 +137,7 @@ private:
     bool m_restored = false;     // PositionStore read: the close may write it
     bool m_saved = false;
     bool m_activatedOnce = false;
+    bool m_activateWhenExposed = false;
     bool m_closing = false;
     bool m_createdPass = true;   // the set-up pass that runs at window creation
     int m_inAssignment = 0;      // > 0 while code assigns the position (handler called directly)

@@ -256,6 +256,29 @@ TEST_F(JpegLoader, DamagedBytesNeverCrash)
     }
 }
 
+namespace {
+// `image` holds exactly the pixels of one plain libjpeg-turbo decode of `bytes`.
+void expectPlainDecode(const Bytes &bytes, const QImage &image, QImage::Format format)
+{
+    int w = 0, h = 0, sub = 0, cs = 0;
+    tjhandle handle = tjInitDecompress();
+    ASSERT_EQ(tjDecompressHeader3(handle, bytes.data(), bytes.size(), &w, &h, &sub, &cs), 0);
+    ASSERT_EQ(image.size(), QSize(w, h));
+    ASSERT_EQ(image.format(), format);
+    QImage plain(w, h, format);
+    ASSERT_EQ(tjDecompress2(handle, bytes.data(), bytes.size(), plain.bits(), w,
+                            static_cast<int>(plain.bytesPerLine()), h,
+                            format == QImage::Format_RGB32 ? TJPF_BGRX : TJPF_RGB, TJFLAG_ACCURATEDCT),
+              0);
+    tjDestroy(handle);
+    for (int y = 0; y < h; ++y)
+        ASSERT_EQ(std::memcmp(image.constScanLine(y), plain.constScanLine(y),
+                              static_cast<std::size_t>(w) * (format == QImage::Format_RGB32 ? 4 : 3)),
+                  0)
+            << "row " << y;
+}
+} // namespace
+
 TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
 {
     // Files with restart markers on MCU rows decode in two bands on two
@@ -280,22 +303,8 @@ TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
         for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
             restarts |= bytes[i] == 0xFF && bytes[i + 1] == 0xD0;
         ASSERT_EQ(restarts, c.restartRows > 0) << "the fixture's restart markers";
-        for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
-            const QImage image = decodeJpeg(bytes.data(), bytes.size(), c.name, format);
-            ASSERT_EQ(image.size(), QSize(BW, BH));
-            QImage plain(BW, BH, format);
-            tjhandle handle = tjInitDecompress();
-            ASSERT_EQ(tjDecompress2(handle, bytes.data(), bytes.size(), plain.bits(), BW,
-                                    static_cast<int>(plain.bytesPerLine()), BH,
-                                    format == QImage::Format_RGB32 ? TJPF_BGRX : TJPF_RGB, TJFLAG_ACCURATEDCT),
-                      0);
-            tjDestroy(handle);
-            for (int y = 0; y < BH; ++y)
-                ASSERT_EQ(std::memcmp(image.constScanLine(y), plain.constScanLine(y),
-                                      static_cast<std::size_t>(BW) * (format == QImage::Format_RGB32 ? 4 : 3)),
-                          0)
-                    << "row " << y;
-        }
+        for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32})
+            expectPlainDecode(bytes, decodeJpeg(bytes.data(), bytes.size(), c.name, format), format);
     }
 
     // A truncated file, a restart marker out of order, or damage inside either
@@ -331,4 +340,24 @@ TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
             EXPECT_EQ(std::string(e.what()).rfind("Cannot load the picture damaged.jpg: ", 0), 0u);
         }
     }
+}
+
+TEST_F(JpegLoader, LargePicturesDecodeIntoTheirOwnMapping)
+{
+    // Pictures of 8 MB and more get a mapping of their own (huge pages where
+    // the system has them). Same pixels, on one thread or two, and a copy
+    // that is changed leaves the decoded picture as it was.
+    const Bytes bytes = encodeNoise(2400, 1200, TJSAMP_422, 1);
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32})
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", threads " << threads);
+            const QImage image = decodeJpeg(bytes.data(), bytes.size(), "large.jpg", format, threads);
+            ASSERT_GE(image.sizeInBytes(), 8 << 20) << "the fixture must be large enough";
+            expectPlainDecode(bytes, image, format);
+            QImage copy = image;
+            const QRgb before = image.pixel(2399, 1199);
+            copy.setPixel(2399, 1199, qRgb(1, 2, 3) == before ? qRgb(4, 5, 6) : qRgb(1, 2, 3));
+            EXPECT_EQ(image.pixel(2399, 1199), before);
+            EXPECT_NE(copy.pixel(2399, 1199), before);
+        }
 }

@@ -268,6 +268,26 @@ private slots:
         QVERIFY(text.contains("NormPos(1024x768)="));
     }
 
+    void theFirstFrameActivatesWithoutAWindowManager() {
+        // No window manager needs to hand over the focus: the window activates
+        // once it is on the screen (its frame drawn while the picture still
+        // decodes); a later activation by the window system does not load the
+        // picture again.
+        TSaverForm &f = make();
+        struct NoActivation : QObject {   // a window system that never activates the window
+            bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::WindowActivate; }
+        } noActivation;
+        f.installEventFilter(&noActivation);
+        f.show();
+        QVERIFY(m_loads.isEmpty());   // not while showing: the frame comes first
+        QTRY_COMPARE(m_loads, QStringList{"tavrela.jpg"});
+        QCOMPARE(f.Image1->width(), 17700);
+        f.removeEventFilter(&noActivation);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&f, &activate);
+        QCOMPARE(m_loads, QStringList{"tavrela.jpg"});
+    }
+
     void activationWithoutTheFirstSection() {
         TSaverForm &f = make(false);
         f.FormActivate();
