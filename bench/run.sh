@@ -108,14 +108,19 @@ cpu_pct cpu_scroll_fast_pct 10 4
 
 # Start-up: exec to the first frame that shows the picture (run mode, position
 # 0), against a bare Qt program showing one empty window; same server, same run.
+# Beside it, for scale, the same bare program with one line of text: what the
+# first text drawn costs any program (startup_text is not a target).
 settings 50 1
 rm -rf "$WORK/home/.config"/*
 if ! wanted startup_ms; then
     :
 elif tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") &&
-   bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log"); then
+   bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log") &&
+   text=$("$B/bench_firstframe" --runs 7 --name startup_bare_text -- "$B/bench_barewindow" --text 2>"$WORK/ff.log"); then
     echo "$tavrel"
     echo "$bare"
+    echo "$text"
+    awk -v t="${text#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_text: %.2f ratio\n", (t + 0) / (b + 0) }'
     awk -v t="${tavrel#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_ms: %.2f ratio\n", (t + 0) / (b + 0) }'
 else
     echo "startup_ms: failed"
