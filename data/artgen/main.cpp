@@ -5,6 +5,7 @@
 //
 // Usage: tavrel_artgen --art <dir> --sections <dir>
 #include "core/texts.h"
+#include "platform/rawpicture.h"
 #include "embroider.h"
 #include "motifs.h"
 #include "panorama.h"
@@ -38,6 +39,14 @@ constexpr int JpegQuality = 90;
 
 void save(const QImage &img, const QString &path) {
     if (!img.save(path, "PNG")) fail(QString("cannot write %1").arg(path));
+}
+
+// A picture compiled into the program: its pixels as the screen takes them.
+void saveRaw(const QImage &img, const QString &path) {
+    QFile f(path);
+    const QByteArray bytes = tavrel::encodeRawPicture(img);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+        fail(QString("cannot write %1").arg(path));
 }
 
 // Writes columns [x0, x1) of `img` as a baseline JPEG with optimised Huffman
@@ -269,15 +278,16 @@ int main(int argc, char **argv) {
     const QImage panorama = drawPanorama(latin);
     writeJpeg(panorama, 0, SectionAEnd, sectionsDir + "/tavrela.jpg");
     writeJpeg(panorama, SectionBStart, PanoramaWidth, sectionsDir + "/tavrelb.jpg");
-    save(preview(panorama), artDir + "/preview.png");
+    saveRaw(preview(panorama), artDir + "/preview.px");
 
-    save(tile(), artDir + "/tile.png");
-    save(closeButton(), artDir + "/close.png");
-    save(lettering(89, 26, "Notes", 16, Madder, 2, 2.0), artDir + "/notes.png");
-    save(titlePicture(), artDir + "/title.png");
-    save(linen(739, 64, QColor(232, 224, 204), 0.45), artDir + "/strip.png");
-    save(setupPicture(), artDir + "/setup.png");
-    for (int s : {16, 32, 48, 64, 128, 256}) save(icon(s), artDir + QString("/icon-%1.png").arg(s));
+    saveRaw(tile(), artDir + "/tile.px");
+    saveRaw(closeButton(), artDir + "/close.px");
+    saveRaw(lettering(89, 26, "Notes", 16, Madder, 2, 2.0), artDir + "/notes.px");
+    saveRaw(titlePicture(), artDir + "/title.px");
+    saveRaw(linen(739, 64, QColor(232, 224, 204), 0.45), artDir + "/strip.px");
+    saveRaw(setupPicture(), artDir + "/setup.px");
+    for (int s : {16, 32, 48, 64}) saveRaw(icon(s), artDir + QString("/icon-%1.px").arg(s));
+    // The launcher's icon, beside the program, for the desktop to read.
     save(icon(256), sectionsDir + "/tavrel.png");
     return 0;
 }

@@ -104,13 +104,13 @@ protected:
 }
 
 // The icon in the sizes window managers show at normal scale. Every window
-// hands all of its sizes to the X server when it is created, so the larger
+// hands all of its sizes to the X server when it is created, so larger
 // pictures (a 256-pixel icon is 256 kB of window property) would only slow
 // each start; tavrel.png beside the program serves the launcher.
 QIcon applicationIcon() {
     QIcon icon;
     for (const int size : {16, 32, 48, 64})
-        icon.addFile(QStringLiteral(":/art/icon-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(artPicture(QStringLiteral("icon-%1.px").arg(size)));
     return icon;
 }
 

@@ -57,7 +57,6 @@ struct MirrorSectionFlag {
 
 void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
-QPixmap art(const char *name) { return QPixmap(QStringLiteral(":/art/") + QLatin1String(name)); }
 
 
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -105,7 +104,7 @@ void TSaverForm::buildControls() {
     const SaverLayout &d = m_layout;
 
     TileImage1 = new TTileImage(this);
-    TileImage1->setTile(art("tile.png"));
+    TileImage1->setTile(artPicture(QStringLiteral("tile.px")));
     connect(TileImage1, &TTileImage::clicked, this, [this] { BitBtn1Click(); });
 
     Image4 = new TPicture(this);
@@ -129,7 +128,7 @@ void TSaverForm::buildControls() {
     connect(Panel1, &TPanel::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
 
     Image3 = new TPicture(Panel1);
-    Image3->setPicture(art("strip.png"));
+    Image3->setPicture(artPicture(QStringLiteral("strip.px")));
     // The strip covers every pixel it owns: repainting it needs no frame under it.
     Image3->setAttribute(Qt::WA_OpaquePaintEvent);
     place(Image3, d.Image3);
@@ -182,19 +181,19 @@ void TSaverForm::buildControls() {
     Panel2->setGeometry(16, 12, 481, 43);
     Image2 = new TPicture(Panel2);
     Image2->setGeometry(1, 1, 479, 41);
-    Image2->setPicture(art("title.png"));
+    Image2->setPicture(artPicture(QStringLiteral("title.px")));
     Image2->setCursor(Qt::ForbiddenCursor);
 
     BitBtn2 = new TPictureButton(Panel1);
     place(BitBtn2, d.BitBtn2);
-    BitBtn2->setPicture(art("notes.png"));
+    BitBtn2->setPicture(artPicture(QStringLiteral("notes.px")));
     BitBtn2->setCursor(Qt::PointingHandCursor);
     BitBtn2->setToolTip(QStringLiteral("Read instructions and notes and access settings"));
     connect(BitBtn2, &QAbstractButton::clicked, this, [this] { BitBtn2Click(); });
 
     BitBtn1 = new TPictureButton(Panel1);
     place(BitBtn1, d.BitBtn1);
-    BitBtn1->setPicture(art("close.png"));
+    BitBtn1->setPicture(artPicture(QStringLiteral("close.px")));
     BitBtn1->setCursor(Qt::PointingHandCursor);
     BitBtn1->setToolTip(
         QStringLiteral("Close screensaver here. Normal mouse movement and key press closure is disabled"));
@@ -350,7 +349,7 @@ void TSaverForm::FormShow() {
     if (m_options.mode != ModePreview || m_options.hostWindow == 0)
         return;
     // The still picture over the whole host.
-    Image4->setPicture(art("preview.png"));
+    Image4->setPicture(artPicture(QStringLiteral("preview.px")));
     Image4->setTransparentFromBottomLeft();
     Image4->setGeometry(0, 0, m_options.hostSize.width(), m_options.hostSize.height());
     Image4->show();

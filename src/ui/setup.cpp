@@ -194,7 +194,7 @@ void TSetupForm::buildControls() {
 
     Image2 = new TPicture(this);
     Image2->setGeometry(32, 12, 96, 120);
-    Image2->setPicture(QPixmap(QStringLiteral(":/art/setup.png")));
+    Image2->setPicture(artPicture(QStringLiteral("setup.px")));
     Image2->setTransparentFromBottomLeft();
 
     Label1 = new QLabel(QStringLiteral("Delay - How often the tapestry is moved in 1000ths of a sec"), this);

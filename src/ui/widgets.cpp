@@ -1,12 +1,28 @@
 #include "ui/widgets.h"
 
+#include "platform/rawpicture.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResource>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 
 namespace tavrel {
+
+QPixmap artPicture(const QString &name) {
+    const QResource resource(QStringLiteral(":/art/") + name);
+    if (!resource.isValid())
+        return QPixmap();
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        // Never so in this build; the bytes are then unpacked and copied.
+        const QByteArray bytes = resource.uncompressedData();
+        return QPixmap::fromImage(
+            decodeRawPicture(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()).copy());
+    }
+    return QPixmap::fromImage(decodeRawPicture(resource.data(), resource.size()));
+}
 
 QFont designFont(const char *family, int pixels, bool bold) {
     static const struct { const char *name; const char *standIn; } standIns[] = {

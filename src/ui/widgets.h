@@ -17,6 +17,10 @@ namespace tavrel {
 // the closest style) stand in for them. pixels: the character height.
 QFont designFont(const char *family, int pixels, bool bold = false);
 
+// One of the pictures compiled into the program (`name` as in ":/art/name",
+// e.g. "tile.px"); a null pixmap if there is no such picture.
+QPixmap artPicture(const QString &name);
+
 // A panel: optional outer and inner bevels, a border, a flat colour.
 class TPanel : public QWidget {
     Q_OBJECT

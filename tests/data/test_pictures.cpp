@@ -1,5 +1,7 @@
 // The pictures the build draws: the two panorama sections, the window's small
 // pictures and the generator's determinism.
+#include "platform/rawpicture.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -28,6 +30,15 @@ constexpr int StripHeight = 297;
 QImage load(const QString &path) {
     QImage img(path);
     return img.convertToFormat(QImage::Format_RGB32);
+}
+
+// A picture compiled into the program, as the program reads it.
+QImage loadArt(const QString &name) {
+    QFile f(ArtDir + "/" + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray bytes = f.readAll();
+    return tavrel::decodeRawPicture(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()).copy();
 }
 
 double channelDiff(QRgb a, QRgb b) {
@@ -117,21 +128,22 @@ TEST(ArtFiles, HaveTheSizesTheWindowLaysOut) {
         int w, h;
     };
     const Case cases[] = {
-        {"tile.png", 100, 100},  {"close.png", 53, 32},     {"notes.png", 89, 26},     {"title.png", 479, 41},
-        {"strip.png", 739, 64},  {"preview.png", 140, 86},  {"setup.png", 96, 120},    {"icon-16.png", 16, 16},
-        {"icon-32.png", 32, 32}, {"icon-48.png", 48, 48},   {"icon-64.png", 64, 64},   {"icon-128.png", 128, 128},
-        {"icon-256.png", 256, 256},
+        {"tile.px", 100, 100},  {"close.px", 53, 32},    {"notes.px", 89, 26},   {"title.px", 479, 41},
+        {"strip.px", 739, 64},  {"preview.px", 140, 86}, {"setup.px", 96, 120},  {"icon-16.px", 16, 16},
+        {"icon-32.px", 32, 32}, {"icon-48.px", 48, 48},  {"icon-64.px", 64, 64},
     };
     for (const Case &c : cases) {
-        const QImage img(ArtDir + "/" + c.file);
+        const QImage img = loadArt(c.file);
         ASSERT_FALSE(img.isNull()) << c.file;
         EXPECT_EQ(img.size(), QSize(c.w, c.h)) << c.file;
+        // Opaque pictures draw without blending; only the icons have transparency.
+        EXPECT_EQ(img.hasAlphaChannel(), QString(c.file).startsWith("icon-")) << c.file;
     }
     EXPECT_EQ(QImage(BinDir + "/tavrel.png").size(), QSize(256, 256));
 }
 
 TEST(ArtFiles, TileRepeatsWithoutASeam) {
-    const QImage tile = load(ArtDir + "/tile.png");
+    const QImage tile = loadArt("tile.px");
     ASSERT_EQ(tile.size(), QSize(100, 100));
     double maxColumn = 0, maxRow = 0;
     for (int i = 0; i + 1 < 100; ++i) {
@@ -172,5 +184,5 @@ TEST(Generator, DrawsTheSameBytesEveryRun) {
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 16);   // 13 window pictures, two sections and the launcher icon
+    EXPECT_EQ(compared, 14);   // 11 window pictures, two sections and the launcher icon
 }
