@@ -32,7 +32,8 @@ TEST(RawPicture, KeepsThePixelsAndOnlyOpaquePicturesLoseTheirAlpha)
     for (const QImage::Format in : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888}) {
         SCOPED_TRACE(in);
         const QImage original = sample(in);
-        const QImage back = decode(encodeRawPicture(original));
+        const QByteArray bytes = encodeRawPicture(original);   // the picture is a view of these
+        const QImage back = decode(bytes);
         ASSERT_FALSE(back.isNull());
         EXPECT_EQ(back.format(), original.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                            : QImage::Format_RGB32);
