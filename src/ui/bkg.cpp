@@ -57,8 +57,6 @@ struct MirrorSectionFlag {
 
 void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
 
-
-
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 } // namespace
 
@@ -319,26 +317,27 @@ void TSaverForm::showEvent(QShowEvent *event) {
         // or not a window manager ever hands it the focus (some never do, for
         // a window that did not come from a click): the picture never waits
         // for one, and the frame is drawn while the picture is still decoding.
-        m_activateWhenExposed = true;
+        // The filter watches the window only until that first exposure.
         windowHandle()->installEventFilter(this);
     }
 }
 
 bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
-    if (m_activateWhenExposed && event->type() == QEvent::Expose && watched == windowHandle()
-        && windowHandle()->isExposed()) {
-        m_activateWhenExposed = false;
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         // Queued: the exposure paints and shows the frame first.
         QMetaObject::invokeMethod(
-            this, [this] { activateOnce(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                if (!m_activatedOnce)
+                    activate();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TSaverForm::activateOnce() {
-    if (m_activatedOnce)
-        return;
+void TSaverForm::activate() {
     m_activatedOnce = true;
     if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
         ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
@@ -371,9 +370,8 @@ bool TSaverForm::event(QEvent *e) {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TSetupForm *>(w) && w->windowHandle() && w->windowHandle() == m_lastFocusWindow)
                 fromSetup = true;
-        if (fromSetup)
-            m_activatedOnce = false;
-        activateOnce();
+        if (!m_activatedOnce || fromSetup)
+            activate();
     }
     return QWidget::event(e);
 }

@@ -123,7 +123,7 @@ private:
     void fillNotes();
     void applyLayout(const SaverLayout &layout);
     void restorePositionStore();
-    void activateOnce();   // FormActivate for the first activation, once
+    void activate();   // an activation the saver acts on: focus, then FormActivate
     void savePositionStore();
     QSize screenSize() const;
     std::string sectionPath(Section section) const;
@@ -137,7 +137,6 @@ private:
     bool m_restored = false;     // PositionStore read: the close may write it
     bool m_saved = false;
     bool m_activatedOnce = false;
-    bool m_activateWhenExposed = false;
     bool m_closing = false;
     bool m_createdPass = true;   // the set-up pass that runs at window creation
     int m_inAssignment = 0;      // > 0 while code assigns the position (handler called directly)

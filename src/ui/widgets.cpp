@@ -12,15 +12,10 @@
 namespace tavrel {
 
 QPixmap artPicture(const QString &name) {
+    // The build stores these resources uncompressed: their bytes are shown in place.
     const QResource resource(QStringLiteral(":/art/") + name);
-    if (!resource.isValid())
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
         return QPixmap();
-    if (resource.compressionAlgorithm() != QResource::NoCompression) {
-        // Never so in this build; the bytes are then unpacked and copied.
-        const QByteArray bytes = resource.uncompressedData();
-        return QPixmap::fromImage(
-            decodeRawPicture(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()).copy());
-    }
     return QPixmap::fromImage(decodeRawPicture(resource.data(), resource.size()));
 }
 
