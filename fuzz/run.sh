@@ -17,7 +17,7 @@ work="${TAVREL_FUZZ_WORK_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tavrel-fuzz.XXXXXX")}
 mkdir -p "$work"
 
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DTAVREL_FUZZ=ON -DTAVREL_TESTS=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DTAVREL_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
