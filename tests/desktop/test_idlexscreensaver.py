@@ -5,11 +5,11 @@ blanks again once the saver has closed. The daemon's idle timeout is one minute,
 the shortest it takes."""
 import os
 import shutil
+import subprocess
 import time
 import unittest
 
 from harness import BITBTN1, E2ETestCase, end_process, wait_until
-import subprocess
 
 NOBODY = 65534     # xscreensaver refuses to run as root
 SETTINGS = """\
