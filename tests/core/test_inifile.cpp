@@ -119,6 +119,19 @@ TEST(IniText, noiseNeverBreaksWriteThenRead)
                   IniFile::readFromText(noise, "a", "k", "<def>"))
             << round;
     }
+    // Several keys written in one pass give the text of writing them one by one.
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"k", "1"}, {"b", "2"}, {"K", "3"}, {"new", "4"}, {"a", "5"}};
+    for (int round = 0; round < 3000; ++round) {
+        std::string noise;
+        const int length = static_cast<int>(rng() % 200);
+        for (int i = 0; i < length; ++i)
+            noise += alphabet[rng() % alphabet.size()];
+        std::string oneByOne = noise;
+        for (const auto &[key, value] : keys)
+            oneByOne = IniFile::writeToText(oneByOne, "s", key, value);
+        ASSERT_EQ(IniText(noise).withValues("s", keys), oneByOne) << round;
+    }
     const std::string longLine(3'000'000, 'x');
     EXPECT_EQ(IniFile::readFromText(longLine, "s", "k", "d"), "d");
     EXPECT_EQ(IniFile::writeToText(longLine, "s", "k", "v"), longLine + "\n[s]\nk=v\n");

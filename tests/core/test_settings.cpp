@@ -1,11 +1,13 @@
 // The settings file tavrelsvr.ini: the saver's reader, the dialog's reader and writer.
 #include "core/errors.h"
+#include "core/inifile.h"
 #include "core/settings.h"
 
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -251,6 +253,46 @@ TEST(Settings, refusedSaveNamesThePathAndKeepsTheFile)
     ::chmod(tmp.dir().c_str(), 0755);
     EXPECT_EQ(readBytes(tmp.file("tavrelsvr.ini")), old);
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"tavrelsvr.ini"});
+}
+
+// A file far beyond any settings file (here a megabyte and more of blank lines)
+// is refused by every reader and by the writer with one message naming it, and
+// is never replaced; a file just under the bound still works.
+TEST(Settings, absurdlyLargeFileIsRefusedAndKept)
+{
+    TempDir tmp;
+    const std::string path = tmp.file("tavrelsvr.ini");
+    const std::string huge = "[settings]\nspeed=10\n" + std::string(IniFile::MaxFileSize, '\n');
+    writeBytes(path, huge);
+    const std::string message = "Unable to read " + path
+        + ": the file is larger than 1 MiB, far more than such a file holds; it is left as it is";
+
+    SaverSettings saver;
+    saver.interval = 77;
+    DialogSettings dialog;
+    dialog.speed = "typed";
+    const std::function<void()> calls[] = {
+        [&] { readSaverSettings(tmp.dir(), saver); },
+        [&] { readDialogSettings(tmp.dir(), dialog); },
+        [&] { writeDialogSettings(tmp.dir(), DialogSettings {}); },
+    };
+    for (const auto &call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const FileTooLargeError &e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+    EXPECT_EQ(saver.interval, 77u);
+    EXPECT_EQ(dialog.speed, "typed");
+    EXPECT_TRUE(readBytes(path) == huge);
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"tavrelsvr.ini"});
+
+    writeBytes(path, "[settings]\nspeed=10\npixels=1\n" + std::string(IniFile::MaxFileSize - 40, '\n'));
+    readSaverSettings(tmp.dir(), saver);
+    EXPECT_EQ(saver.interval, 10u);
+    writeDialogSettings(tmp.dir(), DialogSettings {});
 }
 
 } // namespace
