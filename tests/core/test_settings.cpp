@@ -295,4 +295,27 @@ TEST(Settings, absurdlyLargeFileIsRefusedAndKept)
     writeDialogSettings(tmp.dir(), DialogSettings {});
 }
 
+// A file saved by an editor that puts a UTF-8 byte-order mark in front.
+TEST(Settings, byteOrderMarkIsReadAsAbsentAndKept)
+{
+    TempDir tmp;
+    const std::string bom = "\xEF\xBB\xBF";
+    writeBytes(tmp.file("tavrelsvr.ini"),
+               bom + "[settings]\r\nspeed=70\r\npixels=3\r\nLatin=1\r\n");
+    SaverSettings saver;
+    readSaverSettings(tmp.dir(), saver);
+    EXPECT_EQ(saver.interval, 70u);
+    EXPECT_EQ(saver.ScrollStep, 3);
+    EXPECT_TRUE(saver.ShowLatin);
+    DialogSettings dialog;
+    readDialogSettings(tmp.dir(), dialog);
+    EXPECT_EQ(dialog.speed, "70");
+    EXPECT_TRUE(dialog.latin);
+
+    writeDialogSettings(tmp.dir(), dialog);
+    EXPECT_EQ(readBytes(tmp.file("tavrelsvr.ini")),
+              bom + "[settings]\r\nspeed=70\r\npixels=3\r\nLatin=1\r\ntopic jump=0\r\n"
+                    "resume=0\r\nfixed size=0\r\nEnglish=0\r\n");
+}
+
 } // namespace
