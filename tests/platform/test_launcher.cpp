@@ -132,3 +132,25 @@ TEST_F(LauncherTest, DesktopThatCannotBeMadeGivesWriteError)
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + m_home + "/Desktop/Run Tavrel Veredidu.desktop");
     }
 }
+
+// A symbolic link in the launcher's place is replaced by the launcher itself;
+// the file it pointed to keeps its text and its private mode.
+TEST_F(LauncherTest, LinkInTheLaunchersPlaceIsReplacedNotFollowed)
+{
+    const std::string secret = m_home + "/private.txt";
+    std::ofstream(secret) << "private notes\n";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(m_home + "/Desktop");
+    const std::string link = m_home + "/Desktop/Run Tavrel Veredidu.desktop";
+    fs::create_symlink(secret, link);
+
+    const std::string path = writeDesktopLauncher("/opt/tavrel/Tavrel.scr");
+    EXPECT_EQ(path, link);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(link), launcherText("/opt/tavrel/Tavrel.scr"));
+    EXPECT_EQ(readFile(secret), "private notes\n");
+    struct stat st {};
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    gioArguments(1);
+}
