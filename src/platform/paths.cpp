@@ -4,6 +4,8 @@
 #include <fstream>
 #include <limits.h>
 #include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrel {
@@ -74,7 +76,22 @@ std::string executablePath()
     const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
     if (n <= 0)
         return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+    std::string path(buffer, static_cast<std::size_t>(n));
+    // Once the program's file is replaced (a package upgrade) or removed, the
+    // link names the old file with " (deleted)" after it. The path the program
+    // was started from is the name without it, unless a file really bears
+    // that name and is the running program.
+    constexpr std::string_view Deleted = " (deleted)";
+    if (path.size() > Deleted.size() && path.ends_with(Deleted)) {
+        struct stat running {};
+        struct stat named {};
+        const bool sameFile = ::stat("/proc/self/exe", &running) == 0
+                              && ::stat(path.c_str(), &named) == 0 && running.st_dev == named.st_dev
+                              && running.st_ino == named.st_ino;
+        if (!sameFile)
+            path.erase(path.size() - Deleted.size());
+    }
+    return path;
 }
 
 std::string programDir()
