@@ -1,7 +1,11 @@
 #include "platform/paths.h"
 
+#include "core/errors.h"
+#include "platform/posixfiles.h"
+
 #include <cstdlib>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <limits.h>
 #include <pwd.h>
 #include <string_view>
@@ -37,7 +41,18 @@ std::string withoutTrailingSlash(std::string path)
 // either absolute or starts with $HOME; anything else is not accepted.
 std::string desktopFromUserDirs(const std::string &file)
 {
-    std::ifstream in(file);
+    // The file is the user's: a FIFO, a device or a file of absurd length in
+    // its place reads as no file, and nothing waits on it.
+    constexpr std::size_t MaxUserDirsSize = 64 * 1024;
+    std::optional<std::string> content;
+    try {
+        content = readRegularFile(file, MaxUserDirsSize);
+    } catch (const Error &) {
+        return {};
+    }
+    if (!content)
+        return {};
+    std::istringstream in(*content);
     std::string line, found;
     while (std::getline(in, line)) {
         const auto start = line.find_first_not_of(" \t");
@@ -111,9 +126,13 @@ std::string configDir()
 
 std::string desktopDir()
 {
+    // The order xdg-user-dir gives: the file sets the variable over the
+    // environment's, the environment's counts where the file does not set it.
     const std::string fromFile = desktopFromUserDirs(configDir() + "/user-dirs.dirs");
     if (!fromFile.empty())
         return withoutTrailingSlash(fromFile);
+    if (const char *env = std::getenv("XDG_DESKTOP_DIR"); env && env[0] == '/')
+        return withoutTrailingSlash(env);
     return withoutTrailingSlash(homeDir()) + "/Desktop";
 }
 
