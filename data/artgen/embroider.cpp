@@ -24,28 +24,56 @@ double threadTint(std::uint32_t i, std::uint32_t salt) {
 
 } // namespace
 
-void linenGround(QImage &img, const QColor &base, int x0, int period) {
-    // Plain weave: threads 3 px wide (5 px for a repeating tile whose period in
-    // threads is even), warp over weft on alternate cells.
-    const int t = period > 0 ? 5 : 3;
+void linenGround(QImage &img, const QColor &base, int x0, int period, int scale) {
+    // Plain weave: threads 3 units wide (5 for a repeating tile whose period in
+    // threads is even), warp over weft on alternate cells. A unit is `scale`
+    // pixels, so a picture drawn at twice the scale shows the same threads.
+    // Hand-spun linen is uneven: every thread has its own tint, some carry a
+    // thicker, lighter slub for a stretch, and the light drifts slowly along a
+    // long strip (not on a repeating tile).
+    const int u = period > 0 ? 5 : 3;
+    const int t = u * scale;
     const double across[5] = {0.92, 1.0, 1.04, 1.0, 0.95};
     const double across3[3] = {0.93, 1.04, 0.97};
     const int w = img.width(), h = img.height();
+    auto light = [&](int gx) {
+        if (period > 0) return 1.0;
+        const double lx = double(gx) / scale;
+        return 1.0 + 0.022 * std::sin(lx / 517.0) + 0.014 * std::sin(lx / 193.0 + 1.3) +
+               0.008 * std::sin(lx / 71.0 + 0.4);
+    };
+    std::vector<double> colLight(static_cast<std::size_t>(w)), colTint(static_cast<std::size_t>(w));
+    std::vector<int> colFx(static_cast<std::size_t>(w));
+    std::vector<std::uint32_t> colThread(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const int gx = x + x0;
+        const int i = gx / t;
+        const std::uint32_t iw = period > 0 ? std::uint32_t(i % period) : std::uint32_t(i);
+        colThread[std::size_t(x)] = std::uint32_t(i);
+        colFx[std::size_t(x)] = (gx % t) / scale;
+        colLight[std::size_t(x)] = light(gx);
+        colTint[std::size_t(x)] = 1.0 + 0.04 * threadTint(iw, 3);
+    }
     for (int y = 0; y < h; ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-        const int j = y / t, fy = y % t;
+        const int j = y / t, fy = (y % t) / scale;
         const std::uint32_t jw = period > 0 ? std::uint32_t(j % period) : std::uint32_t(j);
-        const double weftTint = 1.0 + 0.035 * threadTint(jw, 7);
+        const double weftTint = 1.0 + 0.04 * threadTint(jw, 7);
+        // A lighter band across the top and bottom edges, as cloth catches light.
+        const double vy = period > 0 ? 1.0 : 1.0 + 0.012 * std::cos(double(y) / h * 6.2832);
         for (int x = 0; x < w; ++x) {
-            const int gx = x + x0;
-            const int i = gx / t, fx = gx % t;
-            const std::uint32_t iw = period > 0 ? std::uint32_t(i % period) : std::uint32_t(i);
+            const std::uint32_t i = colThread[std::size_t(x)];
             double f;
-            if (((i + j) & 1) == 0) {   // warp (vertical thread) on top
-                f = (t == 5 ? across[fx] : across3[fx]) * (1.0 + 0.035 * threadTint(iw, 3));
+            if (((i + std::uint32_t(j)) & 1) == 0) {   // warp (vertical thread) on top
+                const int fx = colFx[std::size_t(x)];
+                f = (u == 5 ? across[fx] : across3[fx]) * colTint[std::size_t(x)];
+                // A slub: a stretch of one warp thread a little thicker and lighter.
+                if (period == 0 && threadTint(i * 131u + std::uint32_t(j) / 9u, 11) > 0.86) f *= 1.05;
             } else {                    // weft (horizontal thread) on top
-                f = (t == 5 ? across[fy] : across3[fy]) * weftTint;
+                f = (u == 5 ? across[fy] : across3[fy]) * weftTint;
+                if (period == 0 && threadTint(std::uint32_t(j) * 137u + i / 13u, 13) > 0.9) f *= 1.045;
             }
+            f *= colLight[std::size_t(x)] * vy;
             row[x] = qRgb(std::clamp(int(base.red() * f), 0, 255), std::clamp(int(base.green() * f), 0, 255),
                           std::clamp(int(base.blue() * f), 0, 255));
         }

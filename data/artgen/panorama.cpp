@@ -5,6 +5,10 @@
 #include "motifs.h"
 
 #include <QHash>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <array>
 #include <cmath>
 
@@ -19,6 +23,7 @@ constexpr double BandTop = 35;        // the main band lies between the two bord
 constexpr double BandBottom = 262;
 constexpr double InscriptionTop = 41;
 constexpr double LetterHeight = 12;
+constexpr double InscriptionInset = 14;   // from the start of its Latin row
 
 // One episode: the motifs from left to right, motifs repeated to fill a long
 // stretch, and the part of it that is sea (fractions of its width).
@@ -205,7 +210,18 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "banner") banner(n, cx, Ground);
 }
 
-void drawEpisode(Needle &n, int episode, double lo, double hi) {
+// One thing drawn on the strip: its horizontal reach in units (generous: what it
+// holds may stick out) and its own seed, so that it draws the same stitches
+// whichever stripe of the picture it is drawn into.
+struct Piece {
+    double x0, x1;
+    std::uint64_t seed;
+    std::function<void(Needle &)> draw;
+};
+
+std::uint64_t seedOf(std::uint64_t a, std::uint64_t b) { return (a + 1) * 0x9E3779B97F4A7C15ull ^ (b + 7) * 0xC2B2AE3D27D4EB4Full; }
+
+void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     const Script &s = scripts()[std::size_t(episode)];
     QList<Item> items = parse(s.items);
     const QList<Item> repeat = parse(s.repeat);
@@ -220,81 +236,150 @@ void drawEpisode(Needle &n, int episode, double lo, double hi) {
     }
     // Sea first, so the ships ride on it, and the ground line elsewhere.
     const double span = hi - lo;
+    const bool storm = s.storm;
+    int k = 0;
+    auto add = [&](double x0, double x1, std::function<void(Needle &)> draw) {
+        pieces.push_back({x0, x1, seedOf(std::uint64_t(episode), std::uint64_t(k++)), std::move(draw)});
+    };
     if (s.seaFrom >= 0) {
         const double a = lo + span * s.seaFrom, b = lo + span * s.seaTo;
-        waves(n, a, b, Ground, s.storm);
-        if (a > lo) groundLine(n, lo, a, Ground);
-        if (b < hi) groundLine(n, b, hi, Ground);
+        add(a - 10, b + 10, [=](Needle &n) { waves(n, a, b, Ground, storm); });
+        if (a > lo) add(lo - 10, a + 10, [=](Needle &n) { groundLine(n, lo, a, Ground); });
+        if (b < hi) add(b - 10, hi + 10, [=](Needle &n) { groundLine(n, b, hi, Ground); });
     } else {
-        groundLine(n, lo, hi, Ground);
+        add(lo - 10, hi + 10, [=](Needle &n) { groundLine(n, lo, hi, Ground); });
     }
     if (items.isEmpty()) return;
     // Spread the motifs evenly; if they are too many, let them close up.
     const double gap = (avail - used) / items.size();
     double x = lo + 8 + std::max(gap, 0.0) / 2;
     const double squeeze = used > avail ? avail / used : 1.0;
-    int k = episode * 3;
+    int kk = episode * 3;
     for (const Item &it : items) {
         const double w = itemWidth(it.name) * squeeze;
-        drawItem(n, it, x, w, k++, s.storm);
+        const int ki = kk++;
+        add(x - 140, x + w + 140, [=](Needle &n) { drawItem(n, it, x, w, ki, storm); });
         x += w + std::max(gap, 0.0);
     }
 }
 
-void drawBorders(QPainter &p, int width) {
-    Needle n(p, 77);
+void addBorders(std::vector<Piece> &pieces, int width) {
     const QColor animals[5] = {Madder, WoadLight, Green, Weld, MadderLight};
     const QColor bars[3] = {WoadDark, Madder, Green};
-    for (double y : {3.0, BandTop - 1, BandBottom, 293.0}) n.stem(QPolygonF({QPointF(0, y), QPointF(width, y)}), Brown, 2.2, 6);
+    // The four edge lines, in lengths that the stripes cut where they fall.
+    for (int x = 0; x < width; x += 400) {
+        const double a = x, b = std::min(width, x + 400);
+        pieces.push_back({a - 10, b + 10, seedOf(9000, std::uint64_t(x)), [=](Needle &n) {
+                              for (double y : {3.0, BandTop - 1, BandBottom, 293.0})
+                                  n.stem(QPolygonF({QPointF(a, y), QPointF(b, y)}), Brown, 2.2, 6);
+                          }});
+    }
     const double unit = 68;
     int k = 0;
     for (double x = 4; x < width; x += unit, ++k) {
-        borderBar(n, x, 7, BandTop - 5, bars[k % 3]);
-        borderBar(n, x + 4, BandBottom + 5, 289, bars[(k + 1) % 3]);
-        const int f = k % 2 ? -1 : 1;
-        const double ax = x + 38;
-        if (k % 3 == 0) borderBird(n, ax, BandTop - 4, f, animals[k % 5]);
-        else borderBeast(n, ax, BandTop - 4, f, animals[k % 5]);
-        if (k % 3 == 1) borderBird(n, ax + 4, 289, -f, animals[(k + 2) % 5]);
-        else borderBeast(n, ax + 4, 289, -f, animals[(k + 2) % 5]);
+        const QColor bar1 = bars[k % 3], bar2 = bars[(k + 1) % 3];
+        const QColor a1 = animals[k % 5], a2 = animals[(k + 2) % 5];
+        const int kind = k;
+        pieces.push_back({x - 40, x + unit + 40, seedOf(9001, std::uint64_t(k)), [=](Needle &n) {
+                              borderBar(n, x, 7, BandTop - 5, bar1);
+                              borderBar(n, x + 4, BandBottom + 5, 289, bar2);
+                              const int f = kind % 2 ? -1 : 1;
+                              const double ax = x + 38;
+                              if (kind % 3 == 0) borderBird(n, ax, BandTop - 4, f, a1);
+                              else borderBeast(n, ax, BandTop - 4, f, a1);
+                              if (kind % 3 == 1) borderBird(n, ax + 4, 289, -f, a2);
+                              else borderBeast(n, ax + 4, 289, -f, a2);
+                          }});
     }
+}
+
+// Draws `pieces` over linen, `scale` pixels per unit, in stripes on as many
+// threads as the machine has: a stripe draws every piece that reaches into it,
+// so the result does not depend on the number of threads.
+QImage render(const std::vector<Piece> &pieces, int width, int height, int scale, int threads) {
+    QImage img(width * scale, height * scale, QImage::Format_RGB32);
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    constexpr int Stripe = 1024;
+    const int count = (width + Stripe - 1) / Stripe;
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next++; k < count; k = next++) {
+            const int x0 = k * Stripe, x1 = std::min(width, x0 + Stripe);
+            QImage view(bits + qsizetype(x0) * scale * 4, (x1 - x0) * scale, height * scale, stride,
+                        QImage::Format_RGB32);
+            linenGround(view, Linen, x0 * scale, 0, scale);
+            QPainter p(&view);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.scale(scale, scale);
+            p.translate(-x0, 0);
+            for (const Piece &piece : pieces) {
+                if (piece.x1 <= x0 || piece.x0 >= x1) continue;
+                Needle n(p, piece.seed);
+                piece.draw(n);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
+    return img;
 }
 
 } // namespace
 
-QImage drawPanorama(const QStringList &latin) {
-    QImage img(PanoramaWidth, PanoramaHeight, QImage::Format_RGB32);
-    linenGround(img, Linen);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    drawBorders(p, PanoramaWidth);
-
+QImage drawPanorama(const QStringList &latin, int scale, int threads) {
+    std::vector<Piece> pieces;
+    addBorders(pieces, PanoramaWidth);
     // The opening motif: a tree on the left edge of the story.
-    {
-        Needle n(p, 1000);
-        tree(n, 28, Ground, 1, 170);
-        groundLine(n, 0, 50, Ground);
-    }
+    pieces.push_back({-10, 120, 1000, [](Needle &n) {
+                          tree(n, 28, Ground, 1, 170);
+                          groundLine(n, 0, 50, Ground);
+                      }});
     for (int e = 1; e <= 52; ++e) {
         const CommentaryRow &row = CommentaryTable[std::size_t(e)];
         const double lo = row.lower;
         const double hi = row.upper == NoUpper ? PanoramaWidth : row.upper;
-        Needle n(p, 1000 + std::uint64_t(e) * 7919);
-        drawEpisode(n, e, lo, hi);
+        addEpisode(pieces, e, lo, hi);
     }
-
-    // The inscriptions across the top of the main band, each in its own stretch.
-    Needle n(p, 4242);
-    double end = 0;
+    // The inscriptions across the top of the main band, each beginning where its
+    // Latin row begins. One that would run into the next row's is stitched in two
+    // smaller lines, squeezed if it must, as embroiderers fitted a text to its room.
     for (int i = 0; i < latin.size() && i + 1 < int(LatinTable.size()); ++i) {
         const ScriptRow &row = LatinTable[std::size_t(i + 1)];
-        const QString &text = latin[i];
+        const QString text = latin[i];
         if (text.trimmed().isEmpty()) continue;
-        const double x = std::max(double(row.lower) + 14, end + 26);
-        end = x + n.text(text, QPointF(x, InscriptionTop), LetterHeight, WoadDark, 1.9);
+        const double x = row.lower + InscriptionInset;
+        double room = PanoramaWidth - 20 - x;
+        if (std::size_t(i + 2) < LatinTable.size()) room = LatinTable[std::size_t(i + 2)].lower - 12 - x;
+        QStringList lines{text};
+        double height = LetterHeight, squeeze = 1.0;
+        if (Needle::textWidth(text, height) > room) {
+            const int mid = text.size() / 2;
+            int cut = text.lastIndexOf(' ', mid);
+            const int after = text.indexOf(' ', mid);
+            if (cut < 0 || (after >= 0 && after - mid < mid - cut)) cut = after;
+            lines = cut > 0 ? QStringList{text.left(cut), text.mid(cut + 1)} : QStringList{text};
+            height = 8.5;
+            double widest = 0;
+            for (const QString &l : lines) widest = std::max(widest, Needle::textWidth(l, height));
+            if (widest > room) squeeze = room / widest;
+        }
+        const double w = room + 20;
+        pieces.push_back({x - 10, x + w, seedOf(4242, std::uint64_t(i)), [=](Needle &n) {
+                              QPainter &p = n.painter();
+                              const double top = lines.size() == 1 ? InscriptionTop : InscriptionTop - 3;
+                              for (int l = 0; l < lines.size(); ++l) {
+                                  p.save();
+                                  p.translate(x, top + l * (height + 3.5));
+                                  p.scale(squeeze, 1.0);
+                                  n.text(lines[l], QPointF(0, 0), height, WoadDark, lines.size() == 1 ? 1.9 : 1.6);
+                                  p.restore();
+                              }
+                          }});
     }
-    p.end();
-    return img;
+    return render(pieces, PanoramaWidth, PanoramaHeight, scale, std::max(threads, 1));
 }
 
 } // namespace tavrel::art
