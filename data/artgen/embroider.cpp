@@ -81,23 +81,27 @@ void linenGround(QImage &img, const QColor &base, int x0, int period, int scale)
 }
 
 void Needle::stitch(QPointF a, QPointF b, const QColor &c, double width) {
-    const QColor body = shade(c, m_rng.range(0.93, 1.05));
-    m_p.setPen(QPen(body, width, Qt::SolidLine, Qt::RoundCap));
-    m_p.drawLine(a, b);
-    // The sheen along the twist of the wool.
+    // Each stitch its own length of wool: the dye took unevenly.
+    const QColor body = shade(c, m_rng.range(0.9, 1.07));
     QPointF d = b - a;
     const double len = std::hypot(d.x(), d.y());
-    if (len < 0.5) return;
+    if (len < 0.3) return;
     const QPointF n(-d.y() / len, d.x() / len);
-    m_p.setPen(QPen(shade(body, 1.22), width * 0.33, Qt::SolidLine, Qt::RoundCap));
-    m_p.drawLine(a + d * 0.2 - n * width * 0.18, b - d * 0.2 - n * width * 0.18);
+    // The shadow the raised wool casts on the cloth, then the wool, then the
+    // sheen along its twist.
+    m_p.setPen(QPen(QColor(40, 28, 16, 46), width * 1.1, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a + QPointF(0.45, 0.6) * width * 0.5, b + QPointF(0.45, 0.6) * width * 0.5);
+    m_p.setPen(QPen(body, width, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a, b);
+    m_p.setPen(QPen(shade(body, 1.2), width * 0.32, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a + d * 0.22 - n * width * 0.2, b - d * 0.22 - n * width * 0.2);
 }
 
 void Needle::stem(const QPolygonF &line, const QColor &c, double width, double stitchLen) {
     if (line.size() < 2) return;
-    std::vector<double> acc(line.size(), 0.0);
+    std::vector<double> acc(std::size_t(line.size()), 0.0);
     for (int i = 1; i < line.size(); ++i)
-        acc[i] = acc[i - 1] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+        acc[std::size_t(i)] = acc[std::size_t(i - 1)] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
     const double total = acc.back();
     if (total < 0.1) return;
     auto at = [&](double s) {
@@ -112,14 +116,19 @@ void Needle::stem(const QPolygonF &line, const QColor &c, double width, double s
         stitch(line.front(), line.back(), c, width);
         return;
     }
-    const double step = stitchLen * 0.55;
-    for (double s = 0; s < total - stitchLen * 0.3; s += step) {
-        const QPointF a = at(s), b = at(std::min(s + stitchLen, total));
+    // Stitches of uneven length, each overlapping the last by about half.
+    double s = 0;
+    while (s < total - stitchLen * 0.3) {
+        const double len = stitchLen * m_rng.range(0.78, 1.25);
+        const QPointF a = at(s), b = at(std::min(s + len, total));
         const QPointF d = b - a;
-        const double len = std::hypot(d.x(), d.y());
-        if (len < 0.3) continue;
-        const QPointF n(-d.y() / len, d.x() / len);
-        stitch(a + n * width * 0.3, b - n * width * 0.3, c, width);
+        const double l = std::hypot(d.x(), d.y());
+        if (l >= 0.3) {
+            const QPointF n(-d.y() / l, d.x() / l);
+            const double wob = m_rng.range(-0.12, 0.12) * width;
+            stitch(a + n * (width * 0.3 + wob), b - n * (width * 0.3 - wob), c, width);
+        }
+        s += len * m_rng.range(0.5, 0.62);
     }
 }
 
@@ -131,35 +140,58 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
                   double couchSpacing) {
     const QRectF box = region.boundingRect().adjusted(-3, -3, 3, 3);
     if (box.isEmpty()) return;
+    // The wool stands a little above the linen and shades it below and right.
+    m_p.fillPath(region.translated(0.8, 1.1), QColor(40, 28, 16, 40));
     m_p.save();
     m_p.setClipPath(region, Qt::IntersectClip);
     const QPointF centre = box.center();
     const double r = std::hypot(box.width(), box.height()) / 2 + 2;
     const double rad = angle * M_PI / 180.0;
     const QPointF dir(std::cos(rad), std::sin(rad)), nrm(-std::sin(rad), std::cos(rad));
-    // Laid threads, side by side.
-    int k = 0;
-    for (double o = -r; o <= r; o += 2.0, ++k) {
+    // Laid threads side by side, each a separate length of wool with its own
+    // tint; the light falls from the upper left, so threads on the far side of
+    // the shape are a shade darker.
+    const QPointF light(-0.6, -0.8);
+    const double across = nrm.x() * light.x() + nrm.y() * light.y();
+    double o = -r;
+    while (o <= r) {
+        const double gap = m_rng.range(1.75, 2.15);
+        const double t = o / r;   // -1 .. 1 across the shape
+        const QColor body = shade(c, m_rng.range(0.93, 1.06) * (1.0 + 0.07 * t * across));
         const QPointF a = centre + nrm * o - dir * r, b = centre + nrm * o + dir * r;
-        const QColor body = shade(c, (k % 3 == 0 ? 0.95 : 1.0) * m_rng.range(0.97, 1.03));
-        m_p.setPen(QPen(body, 2.3, Qt::SolidLine, Qt::FlatCap));
+        m_p.setPen(QPen(shade(body, 0.8), 2.3, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a, b);
-        m_p.setPen(QPen(shade(body, 1.16), 0.7, Qt::SolidLine, Qt::FlatCap));
-        m_p.drawLine(a - nrm * 0.4, b - nrm * 0.4);
+        m_p.setPen(QPen(body, 1.5, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a - nrm * 0.15, b - nrm * 0.15);
+        m_p.setPen(QPen(shade(body, 1.18), 0.55, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a - nrm * 0.5, b - nrm * 0.5);
+        o += gap;
     }
-    // Couching threads across them, each tied down by small stitches.
-    const QColor couch = shade(c, 0.72);
+    // Couching threads across them at uneven intervals, each tied down by small
+    // stitches that pinch the laid threads.
+    const QColor couch = shade(c, 0.68);
     int row = 0;
-    for (double o = -r; o <= r; o += couchSpacing, ++row) {
-        const QPointF a = centre + dir * o - nrm * r, b = centre + dir * o + nrm * r;
-        m_p.setPen(QPen(couch, 1.1, Qt::SolidLine, Qt::FlatCap));
+    o = -r + m_rng.range(0, couchSpacing);
+    while (o <= r) {
+        const double tilt = m_rng.range(-0.05, 0.05);
+        const QPointF a = centre + dir * o - nrm * r, b = centre + dir * (o + 2 * r * tilt) + nrm * r;
+        m_p.setPen(QPen(QColor(30, 20, 12, 50), 1.6, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a + QPointF(0.4, 0.5), b + QPointF(0.4, 0.5));
+        m_p.setPen(QPen(shade(couch, m_rng.range(0.92, 1.08)), 1.05, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a, b);
-        m_p.setPen(QPen(shade(couch, 0.85), 0.9, Qt::SolidLine, Qt::RoundCap));
-        for (double t = (row & 1) ? 2.0 : 0.0; t < 2 * r; t += 4.0) {
-            const QPointF p = a + nrm * t;
-            m_p.drawLine(p - dir * 1.2, p + dir * 1.2);
+        m_p.setPen(QPen(shade(couch, 0.8), 0.9, Qt::SolidLine, Qt::RoundCap));
+        const QPointF step = (b - a) / (2 * r);
+        for (double tt = (row & 1) ? 2.0 : 0.0; tt < 2 * r; tt += m_rng.range(3.4, 4.6)) {
+            const QPointF p = a + step * tt;
+            m_p.drawLine(p - dir * 1.1, p + dir * 1.1);
         }
+        o += couchSpacing * m_rng.range(0.85, 1.15);
+        ++row;
     }
+    // The edge of the laid work sinks into the cloth: a soft dark rim inside.
+    m_p.setPen(QPen(QColor(30, 20, 10, 38), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawPath(region);
     m_p.restore();
     if (outline.isValid()) stemPath(region, outline, 2.0, 4.5);
 }

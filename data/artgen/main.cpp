@@ -188,7 +188,7 @@ QImage setupPicture(int scale) {
     p.save();
     p.translate(48, 112);
     p.scale(0.78, 0.78);
-    Pose pose;
+    Stance pose;
     pose.pointing = true;
     person(n, 0, 0, Who::King, 1, WoadLight, pose);
     p.restore();

@@ -75,7 +75,7 @@ void helmet(Needle &n, double cx, double top) {
 
 } // namespace
 
-void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Pose pose, double s) {
+void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Stance pose, double s) {
     Local l(n, x, g, f, s);
     const double H = who == Who::King ? 118 : (who == Who::Child ? 112 : 112);
     const bool robe = who == Who::King || who == Who::Bishop || who == Who::Monk || who == Who::Woman;
@@ -210,7 +210,7 @@ void enthroned(Needle &n, double x, double g, int f, Who who) {
 }
 
 void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
-           Pose pose, double tilt) {
+           Stance pose, double tilt) {
     Local l(n, x, g, f);
     if (tilt != 0) {
         n.painter().translate(0, -40);
@@ -628,7 +628,7 @@ void porters(Needle &n, double x, double g, int f, bool bell) {
             n.fill(mail, WoadLight, 0, Brown, 3.5);
         }
     }
-    Pose p;
+    Stance p;
     p.lance = false;
     p.shield = false;
     person(n, x - f * 38, g, Who::Worker, f, Green, p);
@@ -729,6 +729,183 @@ void borderBeast(Needle &n, double x, double y, int f, const QColor &c) {
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c) {
     const double slant = (yBottom - yTop) * 0.45;
     n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, 90, Brown, 5);
+}
+
+} // namespace tavrel::art
+
+namespace tavrel::art {
+
+using namespace wool;
+
+void dividerTree(Needle &n, double x, double g, int style, double h) {
+    Rng &r = n.rng();
+    QPainter &p = n.painter();
+    p.save();
+    p.translate(x, g);
+    const QColor leafA = r.below(2) ? Green : GreenDark;
+    const QColor leafB = r.below(2) ? WoadLight : Weld;
+    const double lean = r.range(-6, 6);
+    switch (style % 3) {
+    case 0: {
+        // Two stems twisted about each other, branches curling out into leaf lobes.
+        QPolygonF a, b;
+        const double top = -h * 0.58;
+        for (double t = 0; t <= 1.0001; t += 0.04) {
+            const double y = top * t;
+            a << QPointF(lean * t + 6 * std::sin(t * 11), y);
+            b << QPointF(lean * t - 6 * std::sin(t * 11), y);
+        }
+        n.stem(a, Brown, 3.0);
+        n.stem(b, r.below(2) ? Madder : GreenDark, 3.0);
+        const int branches = 5 + r.below(3);
+        for (int i = 0; i < branches; ++i) {
+            const double ang = -160 + 140.0 * i / (branches - 1) + r.range(-8, 8);
+            const double rad = ang * M_PI / 180;
+            const double len = h * r.range(0.26, 0.4);
+            const QPointF base(lean, top);
+            const QPointF tip = base + QPointF(std::cos(rad) * len * 0.85, std::sin(rad) * len);
+            QPainterPath br;
+            br.moveTo(base);
+            br.quadTo(base + QPointF((tip.x() - base.x()) * 0.2, (tip.y() - base.y()) * 0.9), tip);
+            n.stemPath(br, Brown, 2.0);
+            QPainterPath leaf;
+            leaf.moveTo(0, 0);
+            leaf.cubicTo(-13, -8, -9, -30, 0, -34);
+            leaf.cubicTo(9, -30, 13, -8, 0, 0);
+            QTransform t;
+            t.translate(tip.x(), tip.y());
+            t.rotate(ang + 90);
+            n.fill(t.map(leaf), i % 2 ? leafA : leafB, ang + 90, Brown, 5);
+            n.stem(t.map(QPolygonF({QPointF(0, -2), QPointF(0, -28)})), shade(i % 2 ? leafA : leafB, 0.6), 1.3, 4);
+        }
+        break;
+    }
+    case 1: {
+        // A palmette: a straight trunk, a fan of long leaves bending over.
+        n.fill(QPainterPath([&] {
+                   QPainterPath t;
+                   t.addPolygon(QPolygonF({QPointF(-5, 0), QPointF(-3 + lean, -h * 0.55), QPointF(3 + lean, -h * 0.55), QPointF(5, 0)}));
+                   t.closeSubpath();
+                   return t;
+               }()),
+               Brown, 90, QColor(), 6);
+        const QPointF top(lean, -h * 0.55);
+        for (int i = 0; i < 7; ++i) {
+            const double ang = -180 + 180.0 * i / 6;
+            const double rad = ang * M_PI / 180;
+            const double len = h * (0.3 + 0.12 * std::sin(i * 0.9));
+            QPainterPath leaf;
+            const QPointF tip = top + QPointF(std::cos(rad) * len, std::sin(rad) * len * 0.8 - 6);
+            const QPointF droop = tip + QPointF(std::cos(rad) * 10, 16);
+            leaf.moveTo(top);
+            leaf.quadTo((top + tip) / 2 + QPointF(0, -10), tip);
+            leaf.quadTo(droop, droop + QPointF(0, 4));
+            leaf.quadTo((top + tip) / 2 + QPointF(0, 6), top);
+            n.fill(leaf, i % 2 ? leafA : leafB, ang, Brown, 6);
+        }
+        break;
+    }
+    default: {
+        // A tree whose crown bends over in a hook, with a knot of lobes at its end.
+        QPainterPath trunk;
+        trunk.moveTo(-6, 0);
+        trunk.cubicTo(-4, -h * 0.3, 8 + lean, -h * 0.55, 24 + lean, -h * 0.7);
+        trunk.cubicTo(40 + lean, -h * 0.78, 38 + lean, -h * 0.58, 26 + lean, -h * 0.56);
+        trunk.lineTo(20 + lean, -h * 0.6);
+        trunk.cubicTo(4 + lean, -h * 0.5, 6, -h * 0.28, 6, 0);
+        trunk.closeSubpath();
+        n.fill(trunk, r.below(2) ? Madder : Brown, 80, Brown, 6);
+        for (int i = 0; i < 5; ++i) {
+            const QPointF c(20 + lean + 18 * std::cos(i * 1.25), -h * 0.7 + 16 * std::sin(i * 1.25) - 6);
+            QPainterPath lobe;
+            lobe.addEllipse(c, 10, 14);
+            n.fill(lobe, i % 2 ? leafA : leafB, i * 30, Brown, 5);
+        }
+        break;
+    }
+    }
+    n.stem(QPolygonF({QPointF(-14, 0), QPointF(14, 0)}), Brown, 2.4);
+    p.restore();
+}
+
+void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int kind) {
+    QPainter &p = n.painter();
+    p.save();
+    p.translate(x, y);
+    p.scale(f, 1);
+    auto poly = [](std::initializer_list<QPointF> pts) {
+        QPainterPath pp;
+        pp.addPolygon(QPolygonF(pts));
+        pp.closeSubpath();
+        return pp;
+    };
+    const QColor dark = shade(c, 0.7);
+    switch (kind) {
+    case 0:   // a bird with raised wings
+    case 1: { // a bird looking back over its wing
+        n.stem(QPolygonF({QPointF(-2, 0), QPointF(-2, -6)}), Brown, 1.6, 3);
+        n.stem(QPolygonF({QPointF(4, 0), QPointF(3, -6)}), Brown, 1.6, 3);
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -11), 10, 5.5);
+        if (kind == 0) body.addPath(poly({{6, -14}, {12, -20}, {16, -18}, {12, -12}}));
+        else body.addPath(poly({{-6, -14}, {-12, -20}, {-16, -18}, {-12, -12}}));
+        n.fill(body.simplified(), c, 0, Brown, 5);
+        if (kind == 0) {
+            n.fill(poly({{-4, -14}, {4, -14}, {10, -30}, {-2, -24}}), dark, 70, Brown, 5);
+            n.stem(QPolygonF({QPointF(16, -18), QPointF(20, -17)}), Brown, 1.6, 3);
+        } else {
+            n.fill(poly({{-4, -14}, {8, -14}, {2, -24}, {-6, -22}}), dark, 50, Brown, 5);
+            n.stem(QPolygonF({QPointF(-16, -18), QPointF(-20, -16)}), Brown, 1.6, 3);
+        }
+        n.stem(QPolygonF({QPointF(-10, -11), QPointF(-17, -5), QPointF(-13, -3)}), dark, 2.0, 3);
+        break;
+    }
+    case 2: { // a beast leaping, forelegs raised
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -13), 12, 5);
+        body.addPath(poly({{8, -16}, {14, -25}, {20, -23}, {16, -15}}));
+        n.stem(QPolygonF({QPointF(-8, -10), QPointF(-14, -1)}), Brown, 1.6, 3);
+        n.stem(QPolygonF({QPointF(-4, -10), QPointF(-6, 0)}), Brown, 1.6, 3);
+        n.stem(QPolygonF({QPointF(8, -12), QPointF(16, -8), QPointF(18, -12)}), Brown, 1.6, 3);
+        n.fill(body.simplified(), c, 10, Brown, 5);
+        n.stem(QPolygonF({QPointF(-11, -15), QPointF(-18, -22), QPointF(-14, -26), QPointF(-10, -22)}), dark, 1.8, 3);
+        n.stem(QPolygonF({QPointF(15, -25), QPointF(15, -29)}), Brown, 1.5, 3);
+        break;
+    }
+    case 3: { // a winged beast
+        for (double lx : {-9.0, 8.0}) n.stem(QPolygonF({QPointF(lx, -7), QPointF(lx + 2, 0)}), Brown, 1.6, 3);
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -11), 12, 5);
+        body.addPath(poly({{8, -13}, {12, -22}, {18, -21}, {16, -13}}));
+        n.fill(body.simplified(), c, 0, Brown, 5);
+        n.fill(poly({{-4, -14}, {4, -14}, {-2, -27}, {-10, -25}, {-8, -19}}), dark, 60, Brown, 5);
+        n.stem(QPolygonF({QPointF(-12, -10), QPointF(-20, -8), QPointF(-22, -14)}), dark, 1.8, 3);
+        break;
+    }
+    case 4: { // a sprig of leaves
+        n.stem(QPolygonF({QPointF(0, 0), QPointF(1, -12), QPointF(-1, -24)}), Brown, 1.6, 3);
+        for (int i = 0; i < 3; ++i) {
+            QPainterPath leaf;
+            const double yy = -6 - i * 7;
+            const int side = i % 2 ? -1 : 1;
+            leaf.addEllipse(QPointF(side * 6, yy), 5, 2.6);
+            n.fill(leaf, i == 1 ? dark : c, 0, Brown, 4);
+        }
+        break;
+    }
+    default: { // a beast walking, tail curled
+        for (double lx : {-9.0, -5.0, 7.0, 11.0})
+            n.stem(QPolygonF({QPointF(lx, -7), QPointF(lx + (lx > 0 ? 2 : -2), 0)}), Brown, 1.6, 3);
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -11), 13, 5);
+        body.addPath(poly({{9, -14}, {14, -22}, {20, -20}, {18, -14}}));
+        n.fill(body.simplified(), c, 0, Brown, 5);
+        n.stem(QPolygonF({QPointF(-12, -12), QPointF(-16, -20), QPointF(-10, -24)}), dark, 1.8, 3);
+        n.stem(QPolygonF({QPointF(14, -22), QPointF(13, -26)}), Brown, 1.5, 3);
+        break;
+    }
+    }
+    p.restore();
 }
 
 } // namespace tavrel::art

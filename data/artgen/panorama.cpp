@@ -2,6 +2,7 @@
 
 #include "core/captiontables.h"
 #include "embroider.h"
+#include "figure.h"
 #include "motifs.h"
 
 #include <QHash>
@@ -23,7 +24,8 @@ constexpr double BandTop = 35;        // the main band lies between the two bord
 constexpr double BandBottom = 262;
 constexpr double InscriptionTop = 41;
 constexpr double LetterHeight = 12;
-constexpr double InscriptionInset = 14;   // from the start of its Latin row
+constexpr double InscriptionInset = 14;
+constexpr double SceneTop = 60;          // nothing of a scene above this line   // from the start of its Latin row
 
 // One episode: the motifs from left to right, motifs repeated to fill a long
 // stretch, and the part of it that is sea (fractions of its width).
@@ -126,64 +128,213 @@ QList<Item> parse(const char *text) {
     return items;
 }
 
-const QColor Tunics[6] = {Madder, WoadLight, Green, Weld, MadderLight, Buff};
-const QColor Coats[5] = {Buff, WoadLight, Weld, MadderLight, Green};
+const QColor Dyes[7] = {Madder, WoadLight, Green, Weld, MadderLight, Buff, WoadDark};
+const QColor Hose[5] = {GreenDark, WoadDark, Madder, Buff, Green};
+const QColor Hair[4] = {Brown, Weld, Buff, MadderLight};
 
-// Draws one motif in the stretch [left, left + width).
-void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm) {
+QColor pick(Rng &r, const QColor *from, int count, const QColor &avoid = QColor()) {
+    for (;;) {
+        const QColor c = from[r.below(count)];
+        if (c != avoid) return c;
+    }
+}
+
+// A figure of one kind of person, dressed and sized by the seed's draw.
+Figure person(Who who, Rng &r, const Pose &pose) {
+    Figure fig;
+    fig.pose = pose;
+    fig.tunic = pick(r, Dyes, 6);
+    fig.hose = pick(r, Hose, 5, fig.tunic);
+    fig.hair = pick(r, Hair, 4);
+    fig.size = r.range(1.22, 1.36);
+    fig.beard = r.below(3) == 0;
+    fig.cloakColour = pick(r, Dyes, 7, fig.tunic);
+    fig.heldAngle = r.range(168, 178);
+    switch (who) {
+    case Who::King:
+        fig.hat = Headwear::Crown;
+        fig.cloak = true;
+        fig.cloakColour = Madder;
+        fig.tunic = WoadLight;
+        fig.beard = true;
+        fig.held = Held::Sword;
+        fig.heldAngle = 160;
+        fig.size = 1.4;
+        break;
+    case Who::Lord: fig.cloak = r.below(2) == 0; break;
+    case Who::Soldier:
+        fig.dress = Dress::Mail;
+        fig.tunic = r.below(2) ? Buff : WoadLight;
+        fig.hose = WoadDark;
+        fig.hat = Headwear::Helmet;
+        fig.held = Held::Spear;
+        fig.shield = true;
+        fig.shieldColour = pick(r, Dyes, 5, fig.tunic);
+        break;
+    case Who::Jarl:
+        fig.dress = Dress::Mail;
+        fig.tunic = Madder;
+        fig.hat = Headwear::Helmet;
+        fig.held = Held::Axe;
+        fig.beard = true;
+        fig.shield = true;
+        fig.shieldColour = WoadDark;
+        break;
+    case Who::Archer:
+        fig.hat = r.below(2) ? Headwear::Hood : Headwear::Hair;
+        fig.held = Held::Bow;
+        fig.heldAngle = 90;
+        fig.size *= 0.94;
+        break;
+    case Who::Bishop:
+        fig.dress = Dress::Gown;
+        fig.tunic = Green;
+        fig.hat = Headwear::Mitre;
+        fig.held = Held::Crozier;
+        fig.cloak = true;
+        fig.cloakColour = Weld;
+        break;
+    case Who::Monk:
+        fig.dress = Dress::Habit;
+        fig.tunic = r.below(2) ? GreenDark : Brown;
+        fig.hat = Headwear::Tonsure;
+        break;
+    case Who::Woman:
+        fig.dress = Dress::Gown;
+        fig.hat = Headwear::Veil;
+        fig.beard = false;
+        fig.size *= 0.95;
+        break;
+    case Who::Child:
+        fig.size = r.range(0.72, 0.82);
+        fig.beard = false;
+        break;
+    case Who::Worker:
+    case Who::Cook:
+        fig.hat = r.below(3) == 0 ? Headwear::Hood : Headwear::Hair;
+        fig.size *= 0.97;
+        break;
+    }
+    return fig;
+}
+
+// Draws one motif in the stretch [left, left + width); `back` motifs stand a
+// little further off, behind their neighbours.
+void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm, bool back) {
     const QString &m = it.name;
+    Rng &r = n.rng();
     const double cx = left + width / 2;
     const int f = it.f;
-    const QColor tunic = Tunics[k % 6];
-    const QColor coat = Coats[k % 5];
-    Pose pose;
+    const double g = Ground - (back ? 7 : 0);
+    const double ph = r.unit();
+    auto human = [&](Who who, const Pose &pose) {
+        Figure fig = person(who, r, pose);
+        if (back) fig.size *= 0.94;
+        return fig;
+    };
+    auto stand = [&](Who who, const Pose &pose) { drawFigure(n, cx, g, f, human(who, pose)); };
+    auto horseOf = [&](Gait gait) {
+        Horse h;
+        h.coat = pick(r, Dyes, 6);
+        h.farLegs = pick(r, Dyes, 6, h.coat);
+        h.cloth = pick(r, Dyes, 6, h.coat);
+        h.gait = gait;
+        h.phase = ph;
+        h.size = r.range(1.12, 1.24) * (back ? 0.95 : 1.0);
+        return h;
+    };
     auto shipAt = [&](double w, ShipKind kind, bool lantern = false) {
         const double x = f > 0 ? left + (width - w) / 2 : left + (width + w) / 2;
         ship(n, x, Ground, f, w, kind, storm, lantern);
     };
-    if (m == "throne") enthroned(n, cx, Ground, f, Who::King);
-    else if (m == "king" || m == "kingp") {
-        pose.pointing = m == "kingp";
-        person(n, cx, Ground, Who::King, f, WoadLight, pose);
+    if (m == "throne") {
+        enthroned(n, cx, Ground, f, Who::King);
+    } else if (m == "king" || m == "kingp") {
+        stand(Who::King, m == "kingp" ? pointPose(ph) : standPose(ph));
     } else if (m == "lord" || m == "lordp") {
-        pose.pointing = m == "lordp";
-        person(n, cx, Ground, Who::Lord, f, tunic, pose);
+        stand(Who::Lord, m == "lordp" ? pointPose(ph) : (r.below(2) ? walkPose(ph) : standPose(ph)));
     } else if (m == "soldier" || m == "soldierp") {
-        pose.pointing = m == "soldierp";
-        pose.lance = !pose.pointing;
-        person(n, cx, Ground, Who::Soldier, f, k % 2 ? Buff : WoadLight, pose);
-    } else if (m == "archer") person(n, cx, Ground, Who::Archer, f, tunic);
-    else if (m == "bishop" || m == "bishopp") {
-        pose.pointing = m == "bishopp";
-        person(n, cx, Ground, Who::Bishop, f, Green, pose);
-    } else if (m == "monk") person(n, cx, Ground, Who::Monk, f, GreenDark);
-    else if (m == "woman") person(n, cx, Ground, Who::Woman, f, k % 2 ? Weld : WoadLight);
-    else if (m == "child") person(n, cx, Ground, Who::Lord, f, MadderLight, pose, 0.62);
-    else if (m == "worker") person(n, cx, Ground, Who::Worker, f, tunic);
-    else if (m == "cook") person(n, cx, Ground, Who::Cook, f, tunic);
-    else if (m == "jarl") person(n, cx, Ground, Who::Jarl, f, Madder);
-    else if (m == "kneel") kneeling(n, cx, Ground, f, tunic);
-    else if (m == "fallen") fallen(n, cx, Ground, f, tunic);
-    else if (m == "rider") horse(n, cx, Ground, f, coat, true, Who::Soldier, Buff, pose);
-    else if (m == "riderk" || m == "riderkp") {
-        pose.pointing = m == "riderkp";
-        horse(n, cx, Ground, f, Weld, true, Who::King, Madder, pose);
-    } else if (m == "riderb") horse(n, cx, Ground, f, WoadLight, true, Who::Bishop, Green, pose);
-    else if (m == "charge") {
-        pose.lowered = true;
-        horse(n, cx - f * 10, Ground, f, coat, true, Who::Soldier, k % 2 ? Buff : WoadLight, pose);
-    } else if (m == "gallop") {
-        pose.lowered = true;
-        pose.lance = false;
-        horse(n, cx, Ground, f, coat, true, Who::Lord, tunic, pose);
-    } else if (m == "horse") horse(n, cx, Ground, f, coat, false, Who::Lord, tunic);
-    else if (m == "horsefall") {
-        pose.lowered = true;
-        horse(n, cx, Ground - 6, f, coat, false, Who::Lord, tunic, pose, -38);
-    } else if (m == "hound") beast(n, cx, Ground, f, Beast::Hound, k % 2 ? Buff : Weld);
-    else if (m == "sheep") beast(n, cx, Ground, f, Beast::Sheep, Buff);
-    else if (m == "cow") beast(n, cx, Ground, f, Beast::Cow, Madder);
-    else if (m == "pig") beast(n, cx, Ground, f, Beast::Pig, MadderLight);
+        Figure fig = human(Who::Soldier, m == "soldierp" ? pointPose(ph) : (r.below(3) ? walkPose(ph) : fightPose(ph)));
+        if (m == "soldierp") fig.held = Held::None;
+        else if (fig.pose.shF > 120) {
+            fig.held = r.below(2) ? Held::Sword : Held::Axe;
+            fig.heldAngle = 150;
+        }
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "archer") {
+        stand(Who::Archer, shootPose(ph));
+    } else if (m == "bishop" || m == "bishopp") {
+        stand(Who::Bishop, m == "bishopp" ? pointPose(ph) : standPose(ph));
+    } else if (m == "monk") {
+        stand(Who::Monk, r.below(2) ? walkPose(ph * 0.5) : pointPose(ph));
+    } else if (m == "woman") {
+        stand(Who::Woman, r.below(2) ? walkPose(ph * 0.4) : pointPose(ph));
+    } else if (m == "child") {
+        stand(Who::Child, walkPose(ph));
+    } else if (m == "worker" || m == "cook") {
+        const int job = r.below(3);
+        Figure fig = human(Who::Worker, job == 0 ? chopPose(ph) : job == 1 ? carryPose(ph) : walkPose(ph));
+        fig.held = job == 0 ? (r.below(2) ? Held::Axe : Held::Adze) : job == 1 ? Held::Bundle : Held::None;
+        fig.heldAngle = job == 0 ? 140 : 170;
+        if (m == "cook") {
+            fig.held = Held::Spear;
+            fig.heldAngle = 100;
+            fig.pose = thrustPose(ph);
+        }
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "jarl") {
+        stand(Who::Jarl, fightPose(ph));
+    } else if (m == "kneel") {
+        stand(Who::Lord, kneelPose(ph));
+    } else if (m == "fallen") {
+        Figure fig = human(r.below(2) ? Who::Soldier : Who::Jarl, deadPose(ph));
+        fig.held = Held::None;
+        fig.shield = false;
+        drawFigure(n, cx, g, f, fig);
+        // His shield and weapon where they fell.
+        Figure gear = fig;
+        (void)gear;
+        n.stem(QPolygonF({QPointF(cx + f * 30, g - 2), QPointF(cx + f * 62, g - 12)}), Brown, 1.7, 6);
+        QPainterPath sh;
+        sh.addEllipse(QPointF(cx - f * 40, g - 8), 10, 7);
+        n.fill(sh, fig.shieldColour, 0, Brown, 5);
+    } else if (m == "rider" || m == "riderk" || m == "riderkp" || m == "riderb" || m == "charge" || m == "gallop") {
+        const bool charge = m == "charge", gallop = m == "gallop" || charge || m == "riderb";
+        Horse h = horseOf(gallop ? Gait::Gallop : (r.below(2) ? Gait::Walk : Gait::Trot));
+        const Who who = m.startsWith("riderk") ? Who::King : m == "riderb" ? Who::Bishop : m == "gallop" ? Who::Lord : Who::Soldier;
+        Figure rider = person(who, r, ridePose(ph));
+        rider.cloak = false;
+        if (who == Who::Bishop) {
+            rider.held = Held::Club;
+            rider.heldAngle = 150;
+            rider.pose.shF = 150;
+        } else if (m == "riderkp") {
+            rider.pose.shF = 110;
+            rider.held = Held::None;
+        } else if (who == Who::Soldier) {
+            rider.held = Held::Spear;
+            rider.heldAngle = charge ? r.range(92, 104) : r.range(160, 172);
+            if (charge) rider.pose.shF = r.below(2) ? 80 : 150;
+            if (charge && rider.pose.shF > 120) rider.heldAngle = r.range(100, 108);   // overarm, to throw
+        } else {
+            rider.held = Held::None;
+            rider.pose.shF = 60;
+        }
+        drawHorse(n, cx - f * 6, g, f, h, &rider);
+    } else if (m == "horse") {
+        Horse h = horseOf(Gait::Walk);
+        drawHorse(n, cx, g, f, h);
+    } else if (m == "horsefall") {
+        Horse h = horseOf(Gait::Fall);
+        h.tilt = 34;
+        drawHorse(n, cx, g - 10, f, h);
+        Figure fig = human(Who::Soldier, fallPose(ph));
+        fig.held = Held::None;
+        drawFigure(n, cx + f * 40, g, f, fig);
+    } else if (m == "hound") beast(n, cx, g, f, Beast::Hound, r.below(2) ? Buff : Weld);
+    else if (m == "sheep") beast(n, cx, g, f, Beast::Sheep, Buff);
+    else if (m == "cow") beast(n, cx, g, f, Beast::Cow, Madder);
+    else if (m == "pig") beast(n, cx, g, f, Beast::Pig, MadderLight);
     else if (m == "ship") shipAt(220, ShipKind::Crew);
     else if (m == "shipl") shipAt(220, ShipKind::Crew, true);
     else if (m == "shipc") shipAt(220, ShipKind::Crew);
@@ -200,14 +351,27 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "castle" || m == "siege") castle(n, left + 5, Ground, m == "siege");
     else if (m == "house" || m == "burn") house(n, left + 10, Ground, m == "burn");
     else if (m == "town") townWall(n, left + 5, Ground, width - 10);
-    else if (m == "tree") tree(n, cx, Ground, k, 160);
+    else if (m == "tree") tree(n, cx, Ground, k, r.range(150, 180));
     else if (m == "table") feastTable(n, left + 5, Ground, width - 10);
     else if (m == "cart") cart(n, f > 0 ? left : left + width, Ground, f);
     else if (m == "fire") cookFire(n, left + 12, Ground);
     else if (m == "porter") porters(n, cx, Ground, f, false);
     else if (m == "bell") porters(n, cx, Ground, f, true);
-    else if (m == "cross") crossBearer(n, cx, Ground, f);
-    else if (m == "banner") banner(n, cx, Ground);
+    else if (m == "cross") {
+        Figure fig = human(Who::Monk, walkPose(ph));
+        fig.held = Held::Cross;
+        fig.pose.shF = 60;
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "banner") banner(n, cx, Ground);
+}
+
+// Whether a motif is a person or a beast that may stand behind its neighbours.
+bool movable(const QString &m) {
+    static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "house",
+                                      "burn", "town", "tree", "table", "cart", "fire", "porter", "bell", "ship",
+                                      "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "boat",
+                                      "banner", "fallen", "horsefall"};
+    return !fixed.contains(m);
 }
 
 // One thing drawn on the strip: its horizontal reach in units (generous: what it
@@ -250,22 +414,49 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
         add(lo - 10, hi + 10, [=](Needle &n) { groundLine(n, lo, hi, Ground); });
     }
     if (items.isEmpty()) return;
-    // Spread the motifs evenly; if they are too many, let them close up.
-    const double gap = (avail - used) / items.size();
-    double x = lo + 8 + std::max(gap, 0.0) / 2;
-    const double squeeze = used > avail ? avail / used : 1.0;
+    // The motifs stand in groups that overlap a little, as people crowd
+    // together; the groups are spread over the stretch. Every third person
+    // stands a step behind the others and is drawn first.
+    const double close = 0.8;
+    double packed = 0;
+    for (const Item &it : items) packed += itemWidth(it.name) * close;
+    const double squeeze = packed > avail ? avail / packed : 1.0;
+    const int groups = std::max(1, std::min(int(items.size()), int((avail - packed) / 160) + 1));
+    const double groupGap = std::max(0.0, (avail - packed * squeeze) / groups);
+    struct Placed {
+        Item it;
+        double x, w;
+        bool back;
+        int k;
+    };
+    std::vector<Placed> placed;
+    double x = lo + 8 + groupGap / 2;
     int kk = episode * 3;
-    for (const Item &it : items) {
+    for (int i = 0; i < items.size(); ++i) {
+        const Item &it = items[i];
         const double w = itemWidth(it.name) * squeeze;
-        const int ki = kk++;
-        add(x - 140, x + w + 140, [=](Needle &n) { drawItem(n, it, x, w, ki, storm); });
-        x += w + std::max(gap, 0.0);
+        const bool back = movable(it.name) && i % 3 == 1 && items.size() > 2;
+        placed.push_back({it, x - (back ? 0.0 : 0.0), w, back, kk++});
+        x += w * close;
+        if ((i + 1) * groups / int(items.size()) != i * groups / int(items.size())) x += groupGap;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Placed &pl : placed) {
+            if (pl.back != (pass == 0)) continue;
+            add(pl.x - 140, pl.x + pl.w + 140, [=](Needle &n) {
+                // The scene keeps below the inscriptions and above the lower border.
+                n.painter().setClipRect(QRectF(pl.x - 200, SceneTop, pl.w + 400, BandBottom - SceneTop));
+                drawItem(n, pl.it, pl.x, pl.w, pl.k, storm, pl.back);
+                n.painter().setClipping(false);
+            });
+        }
     }
 }
 
-void addBorders(std::vector<Piece> &pieces, int width) {
-    const QColor animals[5] = {Madder, WoadLight, Green, Weld, MadderLight};
-    const QColor bars[3] = {WoadDark, Madder, Green};
+// The borders: edge lines, slanted bars between creatures, the creatures chosen,
+// turned and coloured by the seed so that no short sequence repeats. Along the
+// battle the lower border carries the fallen and the spoils instead.
+void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double battleTo) {
     // The four edge lines, in lengths that the stripes cut where they fall.
     for (int x = 0; x < width; x += 400) {
         const double a = x, b = std::min(width, x + 400);
@@ -274,22 +465,74 @@ void addBorders(std::vector<Piece> &pieces, int width) {
                                   n.stem(QPolygonF({QPointF(a, y), QPointF(b, y)}), Brown, 2.2, 6);
                           }});
     }
-    const double unit = 68;
-    int k = 0;
-    for (double x = 4; x < width; x += unit, ++k) {
-        const QColor bar1 = bars[k % 3], bar2 = bars[(k + 1) % 3];
-        const QColor a1 = animals[k % 5], a2 = animals[(k + 2) % 5];
-        const int kind = k;
-        pieces.push_back({x - 40, x + unit + 40, seedOf(9001, std::uint64_t(k)), [=](Needle &n) {
-                              borderBar(n, x, 7, BandTop - 5, bar1);
-                              borderBar(n, x + 4, BandBottom + 5, 289, bar2);
-                              const int f = kind % 2 ? -1 : 1;
-                              const double ax = x + 38;
-                              if (kind % 3 == 0) borderBird(n, ax, BandTop - 4, f, a1);
-                              else borderBeast(n, ax, BandTop - 4, f, a1);
-                              if (kind % 3 == 1) borderBird(n, ax + 4, 289, -f, a2);
-                              else borderBeast(n, ax + 4, 289, -f, a2);
-                          }});
+    const QColor animals[6] = {Madder, WoadLight, Green, Weld, MadderLight, WoadDark};
+    const QColor bars[4] = {WoadDark, Madder, Green, Weld};
+    for (int edge = 0; edge < 2; ++edge) {
+        Rng r(seedOf(9100, std::uint64_t(edge)));
+        const bool lower = edge == 1;
+        const double yFoot = lower ? 289 : BandTop - 4;
+        const double barTop = lower ? BandBottom + 5 : 7, barBottom = lower ? 289 : BandTop - 5;
+        int lastKind = -1, k = 0;
+        QColor lastColour;
+        for (double x = 4 + edge * 30; x < width; ++k) {
+            const double unit = r.range(54, 86);
+            const bool war = lower && x > battleFrom && x < battleTo;
+            const QColor bar = bars[r.below(4)];
+            int kind = r.below(6);
+            if (kind == lastKind) kind = (kind + 1 + r.below(5)) % 6;
+            lastKind = kind;
+            const QColor c = pick(r, animals, 6, lastColour);
+            lastColour = c;
+            const int f = r.below(2) ? 1 : -1;
+            const double off = r.range(-4, 4);
+            const bool pair = unit > 78 && kind < 2;
+            const int scene = r.below(5);
+            const double ph = r.unit();
+            pieces.push_back({x - 40, x + unit + 40, seedOf(9200 + std::uint64_t(edge), std::uint64_t(k)), [=](Needle &n) {
+                                  if (war) {
+                                      // The dead lie in the border with their shields and weapons; a
+                                      // looter strips the mail from one of them.
+                                      Rng &rr = n.rng();
+                                      Figure dead = person(rr.below(2) ? Who::Soldier : Who::Jarl, rr, deadPose(ph));
+                                      dead.size = 0.42;
+                                      dead.shield = false;
+                                      dead.held = Held::None;
+                                      if (scene != 4) drawFigure(n, x + unit * 0.45, yFoot, f, dead);
+                                      if (scene == 1 || scene == 4) {
+                                          QPainterPath sh;
+                                          sh.addEllipse(QPointF(x + unit * (scene == 4 ? 0.4 : 0.85), yFoot - 5), 6, 4.5);
+                                          n.fill(sh, dead.shieldColour, 0, Brown, 4);
+                                      }
+                                      if (scene == 2 || scene == 4)
+                                          n.stem(QPolygonF({QPointF(x + unit * 0.1, yFoot - 3), QPointF(x + unit * 0.35, yFoot - 12)}),
+                                                 WoadLight, 1.6, 4);
+                                      if (scene == 3 || scene == 4) {
+                                          Figure looter = person(Who::Worker, rr, haulPose(ph));
+                                          looter.size = 0.24;
+                                          looter.pose.lean = 40;
+                                          looter.pose.shF = 20;
+                                          looter.pose.shB = 30;
+                                          looter.held = Held::None;
+                                          drawFigure(n, x + unit * (scene == 4 ? 0.7 : 0.05), yFoot, f, looter);
+                                          if (scene == 4) {
+                                              // The stripped mail in a heap.
+                                              QPainterPath heap;
+                                              heap.addEllipse(QPointF(x + unit * 0.85, yFoot - 4), 7, 4);
+                                              n.fill(heap, WoadLight, 0, Brown, 2.5);
+                                          }
+                                      }
+                                      return;
+                                  }
+                                  borderBar(n, x, barTop, barBottom, bar);
+                                  if (pair) {
+                                      borderCreature(n, x + 26, yFoot, 1, c, kind);
+                                      borderCreature(n, x + unit - 14, yFoot, -1, shade(c, 0.9), kind);
+                                  } else {
+                                      borderCreature(n, x + unit * 0.55 + off, yFoot, f, c, kind);
+                                  }
+                              }});
+            x += unit;
+        }
     }
 }
 
@@ -331,7 +574,18 @@ QImage render(const std::vector<Piece> &pieces, int width, int height, int scale
 
 QImage drawPanorama(const QStringList &latin, int scale, int threads) {
     std::vector<Piece> pieces;
-    addBorders(pieces, PanoramaWidth);
+    addBorders(pieces, PanoramaWidth, CommentaryTable[33].lower, CommentaryTable[43].upper);
+    // Trees between the episodes on land, each its own.
+    for (int e = 2; e <= 52; ++e) {
+        const Script &before = scripts()[std::size_t(e - 1)], &after = scripts()[std::size_t(e)];
+        if ((before.seaFrom >= 0 && before.seaTo >= 1.0) || (after.seaFrom == 0.0)) continue;
+        const double x = CommentaryTable[std::size_t(e)].lower;
+        pieces.push_back({x - 90, x + 90, seedOf(7000, std::uint64_t(e)), [=](Needle &n) {
+                              n.painter().setClipRect(QRectF(x - 100, SceneTop, 200, BandBottom - SceneTop));
+                              dividerTree(n, x, Ground, e, n.rng().range(170, 200));
+                              n.painter().setClipping(false);
+                          }});
+    }
     // The opening motif: a tree on the left edge of the story.
     pieces.push_back({-10, 120, 1000, [](Needle &n) {
                           tree(n, 28, Ground, 1, 170);
