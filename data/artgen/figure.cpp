@@ -330,11 +330,11 @@ Reach drawFigure(Needle &n, double x, double g, int f, const Figure &fig) {
     const QPointF side = QPointF(up.y(), -up.x());   // forward, across the torso
 
     // The back arm and the back leg, a shade darker: they are further away.
-    n.fill(limb(shoulder, elbowB, 3.6, 3.2).united(limb(elbowB, handB, 3.2, 2.6)), shade(sleeve, 0.82),
+    n.fill(limb(shoulder, elbowB, 4.4, 3.8).united(limb(elbowB, handB, 3.8, 3.0)), shade(sleeve, 0.82),
            along(shoulder, handB) + 90, Brown, 6);
     auto leg = [&](QPointF knee, QPointF foot, bool back) {
         const QColor c = back ? shade(hose, 0.82) : hose;
-        n.fill(limb(hip, knee, 4.4, 3.6).united(limb(knee, foot, 3.6, 2.8)), c, along(hip, foot) + 90, Brown, 5);
+        n.fill(limb(hip, knee, 5.4, 4.2).united(limb(knee, foot, 4.2, 3.2)), c, along(hip, foot) + 90, Brown, 5);
         // Garter bands round the shin.
         const QPointF s = foot - knee;
         for (double t : {0.35, 0.65}) {
@@ -348,7 +348,7 @@ Reach drawFigure(Needle &n, double x, double g, int f, const Figure &fig) {
     leg(kneeF, footF, false);
     // A cloak falling from the shoulders behind.
     if (fig.cloak) {
-        const QPointF hem = longDress ? hip + (footB - hip) * 0.8 : hip + (kneeB - hip) * 1.1;
+        const QPointF hem = hip + QPointF(-6, longDress ? 44 : 30);
         n.fill(polygon({shoulder + side * 2, shoulder - side * 9, hem - side * 14, hem - side * 2}), fig.cloakColour, 80,
                Brown, 7);
     }
@@ -360,13 +360,13 @@ Reach drawFigure(Needle &n, double x, double g, int f, const Figure &fig) {
         const QPointF fwd = p.seat > 0 ? side * 0 : QPointF(flare, 0);
         QPainterPath body;
         const QPointF waist = hip + up * 14;
-        body.moveTo(shoulder + side * 9 + up * 1);
-        body.quadTo(shoulder + side * 10 - up * 6, waist + side * 7.5);
-        body.quadTo(hip + side * 9, hip + side * 10.5);
+        body.moveTo(shoulder + side * 10.5 + up * 1);
+        body.quadTo(shoulder + side * 11.5 - up * 6, waist + side * 9);
+        body.quadTo(hip + side * 10.5, hip + side * 12);
         body.lineTo(hemF + fwd + QPointF(0, 2));
         body.quadTo((hemF + hemB) / 2 + QPointF(0, 5), hemB - fwd + QPointF(0, 2));
-        body.quadTo(hip - side * 9, waist - side * 7.5);
-        body.quadTo(shoulder - side * 10 - up * 6, shoulder - side * 9 + up * 1);
+        body.quadTo(hip - side * 10.5, waist - side * 9);
+        body.quadTo(shoulder - side * 11.5 - up * 6, shoulder - side * 10.5 + up * 1);
         body.closeSubpath();
         const bool mail = fig.dress == Dress::Mail;
         n.fill(body, fig.tunic, mail ? 0.0 : along(hip, shoulder) + 90, Brown, mail ? 3.6 : 8);
@@ -436,7 +436,7 @@ Reach drawFigure(Needle &n, double x, double g, int f, const Figure &fig) {
         n.knot(top + QPointF(0, 16), Weld, 3.0);
     }
     // The front arm and what its hand holds.
-    n.fill(limb(shoulder, elbowF, 3.6, 3.2).united(limb(elbowF, handF, 3.2, 2.6)), sleeve, along(shoulder, handF) + 90,
+    n.fill(limb(shoulder, elbowF, 4.4, 3.8).united(limb(elbowF, handF, 3.8, 3.0)), sleeve, along(shoulder, handF) + 90,
            Brown, 6);
     n.knot(handF, Brown, 3.0);
     n.knot(handB, shade(Brown, 0.9), 2.6);

@@ -34,7 +34,10 @@ namespace {
 // 13867); section B starts at column 13855 and runs to the end of the strip.
 constexpr int SectionAEnd = 17700;
 constexpr int SectionBStart = 13855;
+// The 2x sections have four times the pixels; at their density the coarser
+// quantisation does not show, and it keeps the files a third smaller.
 constexpr int JpegQuality = 90;
+constexpr int JpegQuality2x = 84;
 
 [[noreturn]] void fail(const QString &message) {
     std::fprintf(stderr, "tavrel_artgen: %s\n", qPrintable(message));
@@ -55,7 +58,7 @@ void saveRaw(const QImage &img, const QString &path) {
 
 // Writes columns [x0, x1) of `img` as a baseline JPEG with optimised Huffman
 // tables, 4:2:2 sampling and a restart marker after every MCU row.
-void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
+void writeJpeg(const QImage &img, int x0, int x1, const QString &path, int quality) {
     FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out) fail(QString("cannot write %1").arg(path));
     jpeg_compress_struct cinfo;
@@ -68,7 +71,7 @@ void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, JpegQuality, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.optimize_coding = TRUE;
     cinfo.dct_method = JDCT_ISLOW;
     // Chroma halved across only (4:2:2: luma 2 x 1, chroma 1 x 1), never down,
@@ -283,12 +286,13 @@ QString named(const QString &name, int scale) {
 void drawAll(const QStringList &latin, int scale, int threads, const QString &artDir, const QString &sectionsDir) {
     {
         const QImage panorama = drawPanorama(latin, scale, threads);
+        const int quality = scale == 1 ? JpegQuality : JpegQuality2x;
         // The two sections are encoded side by side.
         QThread *second = QThread::create([&] {
-            writeJpeg(panorama, SectionBStart * scale, PanoramaWidth * scale, sectionsDir + "/" + named("tavrelb.jpg", scale));
+            writeJpeg(panorama, SectionBStart * scale, PanoramaWidth * scale, sectionsDir + "/" + named("tavrelb.jpg", scale), quality);
         });
         second->start();
-        writeJpeg(panorama, 0, SectionAEnd * scale, sectionsDir + "/" + named("tavrela.jpg", scale));
+        writeJpeg(panorama, 0, SectionAEnd * scale, sectionsDir + "/" + named("tavrela.jpg", scale), quality);
         saveRaw(preview(panorama, scale), artDir + "/" + named("preview.px", scale));
         second->wait();
         delete second;

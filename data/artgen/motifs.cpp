@@ -1,5 +1,7 @@
 #include "motifs.h"
 
+#include "figure.h"
+
 #include <cmath>
 
 namespace tavrel::art {
@@ -190,23 +192,34 @@ void fallen(Needle &n, double x, double g, int f, const QColor &tunic) {
 }
 
 void enthroned(Needle &n, double x, double g, int f, Who who) {
-    Local l(n, x, g, f);
-    // The throne: a bench with beast-headed posts and a cushion.
-    n.fill(poly({{-20, -48}, {18, -48}, {18, -42}, {-20, -42}}), Weld, 0, Brown, 5);
-    n.stem(line({{-20, -42}, {-20, 0}}), Brown, 2.4);
-    n.stem(line({{18, -42}, {18, 0}}), Brown, 2.4);
-    n.stem(line({{-20, -48}, {-22, -58}, {-16, -60}}), Brown, 2.4);
-    n.fill(poly({{-14, -24}, {16, -24}, {16, -18}, {-14, -18}}), WoadLight, 0, Brown, 5);
-    // The seated figure: robe over the knees to the feet.
-    n.fill(poly({{-8, -110}, {6, -110}, {10, -60}, {24, -56}, {22, -8}, {8, -8}, {6, -46}, {-12, -46}}),
-           who == Who::Bishop ? WoadDark : Madder, 80, Brown, 7);
-    n.stem(line({{22, -6}, {30, -4}}), Brown, 2.4);
-    head(n, {0, -118}, 7.5);
-    if (who == Who::King) crown(n, 0, -128);
-    else n.stem(line({{-7, -121}, {-3, -127}, {5, -126}}), Brown, 2.4);
-    n.stem(line({{6, -104}, {18, -90}, {26, -96}}), Madder, 2.6);
-    n.stem(line({{26, -94}, {30, -132}}), Weld, 2.2);   // sceptre
-    n.fill(poly({{26, -140}, {34, -136}, {30, -128}, {24, -132}}), Weld, 0, Brown);
+    {
+        Local l(n, x, g, f);
+        // The throne: a bench with beast-headed posts, a cushion and a footstool.
+        n.fill(poly({{-26, -58}, {16, -58}, {16, -50}, {-26, -50}}), Weld, 0, Brown, 5);
+        n.stem(line({{-24, -50}, {-24, 0}}), Brown, 2.6);
+        n.stem(line({{14, -50}, {14, 0}}), Brown, 2.6);
+        n.stem(line({{-24, -58}, {-27, -72}, {-20, -76}, {-16, -72}}), Brown, 2.6);
+        n.knot({-20, -74}, Madder, 3);
+        n.fill(poly({{-22, -28}, {12, -28}, {12, -22}, {-22, -22}}), WoadLight, 0, Brown, 5);
+        n.fill(poly({{22, -10}, {48, -10}, {46, 0}, {24, 0}}), Madder, 0, Brown, 4);
+    }
+    Figure fig;
+    fig.pose = seatedPose(66, 0.5);
+    fig.pose.kneeF = -80;
+    fig.pose.kneeB = -86;
+    fig.pose.shF = 110;
+    fig.pose.elF = 20;
+    fig.dress = Dress::Robe;
+    fig.tunic = who == Who::Bishop ? WoadDark : Madder;
+    fig.hose = WoadDark;
+    fig.hat = who == Who::King ? Headwear::Crown : Headwear::Hair;
+    fig.held = Held::Sceptre;
+    fig.cloak = true;
+    fig.cloakColour = WoadLight;
+    fig.beard = true;
+    fig.hair = Brown;
+    fig.size = 1.25;
+    drawFigure(n, x - f * 4, g, f, fig);
 }
 
 void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
@@ -338,17 +351,44 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
             n.stem(line({{w - 36, -82}, {w - 12, -82}}), Weld, 3.0);
         }
     }
-    // Crew or horses above the gunwale, behind the shields.
+    // Crew or horses above the gunwale, behind the shields: each man his own,
+    // the steersman at the stern with his hand on the steering oar.
     if (kind == ShipKind::Crew || kind == ShipKind::Cross) {
-        for (double cx = 30; cx < w - 30; cx += 20) {
-            if (std::abs(cx - mid) < 8) continue;
-            head(n, {cx, -54}, 6);
-            helmet(n, cx, -64);
+        Rng &r = n.rng();
+        const QColor dyes[6] = {Madder, WoadLight, Green, Weld, MadderLight, Buff};
+        for (double cx = 34; cx < w - 36; cx += r.range(20, 27)) {
+            if (std::abs(cx - mid) < 10) continue;
+            Figure man;
+            man.pose = storm ? rowPose(r.unit()) : seatedPose(1, r.unit());
+            man.pose.shF = storm ? man.pose.shF : r.range(20, 110);
+            man.tunic = dyes[r.below(6)];
+            man.dress = r.below(3) ? Dress::Mail : Dress::Tunic;
+            man.hat = r.below(4) ? Headwear::Helmet : Headwear::Hair;
+            man.hair = dyes[r.below(6)];
+            man.beard = r.below(2) == 0;
+            man.size = r.range(0.8, 0.9);
+            drawFigure(n, cx, -40, 1, man);
         }
+        Figure helm;
+        helm.pose = standPose(0.3);
+        helm.pose.shF = -40;
+        helm.pose.elF = 20;
+        helm.tunic = Buff;
+        helm.hat = Headwear::Hood;
+        helm.size = 0.85;
+        const Reach hand = drawFigure(n, 16, -34, 1, helm);
+        n.stem(QPolygonF({hand.front + QPointF(-4, -6), QPointF(10, 6)}), Brown, 2.4, 6);
+        n.fill(poly({{4, -6}, {16, -8}, {14, 14}, {6, 16}}), Brown, 90, QColor(), 5);
     } else if (kind == ShipKind::Horses) {
-        for (double cx = 30; cx < w - 40; cx += 34) {
-            n.fill(poly({{cx, -38}, {cx + 4, -62}, {cx + 10, -70}, {cx + 22, -58}, {cx + 18, -54}, {cx + 10, -58}, {cx + 10, -38}}),
-                   (int(cx) / 34) % 2 ? WoadLight : Buff, 10, Brown, 6);
+        Rng &r = n.rng();
+        const QColor coats[5] = {WoadLight, Buff, Madder, Weld, MadderLight};
+        for (double cx = 44; cx < w - 40; cx += r.range(40, 48)) {
+            Horse h;
+            h.coat = coats[r.below(5)];
+            h.gait = Gait::Stand;
+            h.saddle = false;
+            h.size = 0.78;
+            drawHorse(n, cx, -12, 1, h);
         }
     }
     // The hull in coloured strakes, the curling posts with a beast's head at the prow.
@@ -383,8 +423,11 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
             n.fill(s, k % 2 ? Weld : WoadLight, 90, Brown, 5);
         }
     }
-    if ((kind == ShipKind::Crew || kind == ShipKind::Cross) && !storm) {
-        for (double ox = 40; ox < w - 40; ox += 26) n.stem(line({{ox, -34}, {ox - 18, 2}}), Brown, 1.6, 6);
+    if (kind == ShipKind::Crew || kind == ShipKind::Cross) {
+        // Oars out between the shields, dipping into the sea; in the storm they
+        // are pulled hard, so they lie flatter.
+        for (double ox = 40; ox < w - 40; ox += 26)
+            n.stem(line({{ox, -34}, {ox - (storm ? 30.0 : 18.0), storm ? -2.0 : 4.0}}), Brown, 1.6, 6);
     }
     if (kind == ShipKind::Building) {
         // Props under the hull on the slipway.
@@ -589,7 +632,14 @@ void cart(Needle &n, double x, double g, int f) {
                Brown, 1.6);
     }
     n.knot({32, -18}, Brown, 4);
-    horse(n, 128, 0, 1, WoadLight, false, Who::Lord, Madder);
+    Horse h;
+    h.coat = WoadLight;
+    h.farLegs = Madder;
+    h.gait = Gait::Walk;
+    h.phase = 0.4;
+    h.saddle = false;
+    h.size = 1.1;
+    drawHorse(n, 128, 0, 1, h);
 }
 
 void cookFire(Needle &n, double x, double g) {
@@ -607,32 +657,46 @@ void cookFire(Needle &n, double x, double g) {
 }
 
 void porters(Needle &n, double x, double g, int f, bool bell) {
-    {
-        Local l(n, x, g, f);
-        n.stem(line({{-30, -92}, {40, -92}}), Brown, 2.4);
-        if (bell) {
-            QPainterPath b;
-            b.moveTo(-2, -88);
-            b.quadTo(5, -118 + 40, 12, -88);
-            b.moveTo(-6, -86);
-            b = QPainterPath();
-            b.moveTo(0, -90);
-            b.quadTo(5, -96, 10, -90);
-            b.lineTo(16, -56);
-            b.lineTo(-6, -56);
-            b.closeSubpath();
-            n.fill(b, Weld, 90, Brown, 5);
-            n.knot({5, -52}, Brown, 4);
-        } else {
-            QPainterPath mail = poly({{-6, -90}, {16, -90}, {22, -50}, {10, -56}, {5, -48}, {0, -56}, {-12, -50}});
-            n.fill(mail, WoadLight, 0, Brown, 3.5);
-        }
+    // Two men carry a load slung from a pole on their shoulders.
+    Rng &r = n.rng();
+    const QColor dyes[6] = {Madder, WoadLight, Green, Weld, MadderLight, Buff};
+    Figure a, b;
+    for (Figure *m : {&a, &b}) {
+        m->pose = walkPose(r.unit());
+        m->pose.shF = 150;
+        m->pose.elF = 30;
+        m->tunic = dyes[r.below(6)];
+        m->hose = r.below(2) ? GreenDark : WoadDark;
+        m->hair = dyes[r.below(6)];
+        m->hat = r.below(3) ? Headwear::Hair : Headwear::Hood;
+        m->size = r.range(1.16, 1.26);
     }
-    Stance p;
-    p.lance = false;
-    p.shield = false;
-    person(n, x - f * 38, g, Who::Worker, f, Green, p);
-    person(n, x + f * 46, g, Who::Lord, f, MadderLight, p);
+    const double back = x - f * 44, front = x + f * 48;
+    drawFigure(n, back, g, f, a);
+    {
+    Local l(n, x, g, f);
+    const double poleY = -134;
+    n.stem(line({{-56, poleY}, {62, poleY + 2}}), Brown, 2.6);
+    if (bell) {
+        QPainterPath b;
+        b.moveTo(-2, poleY + 6);
+        b.quadTo(5, poleY, 12, poleY + 6);
+        b.lineTo(20, poleY + 48);
+        b.lineTo(-10, poleY + 48);
+        b.closeSubpath();
+        n.stem(line({{5, poleY}, {5, poleY + 6}}), Brown, 2.0);
+        n.fill(b, Weld, 90, Brown, 5);
+        n.stem(line({{-10, poleY + 44}, {20, poleY + 44}}), Madder, 1.8);
+        n.knot({5, poleY + 54}, Brown, 5);
+    } else {
+        // A coat of mail hung by its arms on the pole.
+        QPainterPath mail = poly({{-12, poleY + 2}, {18, poleY + 2}, {30, poleY + 18}, {22, poleY + 22}, {20, poleY + 58},
+                                  {6, poleY + 50}, {0, poleY + 60}, {-8, poleY + 50}, {-20, poleY + 58}, {-20, poleY + 22},
+                                  {-26, poleY + 18}});
+        n.fill(mail, WoadLight, 0, Brown, 3.4);
+    }
+    }
+    drawFigure(n, front, g, f, b);
 }
 
 void crossBearer(Needle &n, double x, double g, int f) {

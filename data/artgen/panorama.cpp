@@ -98,12 +98,12 @@ const std::array<Script, 53> &scripts() {
 
 double itemWidth(const QString &name) {
     static const QHash<QString, double> w = {
-        {"throne", 70}, {"kneel", 48}, {"fallen", 80}, {"rider", 110}, {"riderk", 110}, {"riderkp", 110},
+        {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderk", 110}, {"riderkp", 110},
         {"riderb", 110}, {"charge", 130}, {"gallop", 120}, {"horse", 100}, {"horsefall", 110}, {"hound", 56},
         {"sheep", 46}, {"cow", 66}, {"pig", 44}, {"ship", 240}, {"shipl", 240}, {"shipc", 240}, {"ships", 240},
         {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"boat", 140},
         {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 150},
-        {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 56}, {"table", 200}, {"cart", 190},
+        {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 120}, {"table", 200}, {"cart", 190},
         {"fire", 60}, {"porter", 140}, {"bell", 140}, {"cross", 52}, {"banner", 64},
     };
     return w.value(name, 44);   // a standing figure
@@ -398,6 +398,25 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
         items << next;
         used += itemWidth(next.name);
     }
+    // A sparse stretch gathers more of the same people: companions of the ones
+    // the episode names (never a second king, bishop or jarl), inserted beside
+    // them, until the stretch is about two-thirds full.
+    {
+        static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "rider",
+                                            "charge", "hound", "sheep", "cow", "pig", "child"};
+        QList<int> who;
+        for (int i = 0; i < items.size(); ++i)
+            if (company.contains(items[i].name)) who << i;
+        for (int r = 0; !who.isEmpty() && used < avail * 0.62 && r < 40; ++r) {
+            const int at = who[r % who.size()] + 1;
+            const Item extra = items[at - 1];
+            if (used + itemWidth(extra.name) > avail * 0.7) break;
+            items.insert(std::min(int(items.size()), at), extra);
+            used += itemWidth(extra.name);
+            for (int &w : who)
+                if (w >= at) ++w;
+        }
+    }
     // Sea first, so the ships ride on it, and the ground line elsewhere.
     const double span = hi - lo;
     const bool storm = s.storm;
@@ -437,7 +456,9 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
         const double w = itemWidth(it.name) * squeeze;
         const bool back = movable(it.name) && i % 3 == 1 && items.size() > 2;
         placed.push_back({it, x - (back ? 0.0 : 0.0), w, back, kk++});
-        x += w * close;
+        // People and beasts crowd together; buildings, trees and ships keep their room.
+        const bool crowd = i + 1 < items.size() && movable(it.name) && movable(items[i + 1].name);
+        x += w * (crowd ? close : 1.0);
         if ((i + 1) * groups / int(items.size()) != i * groups / int(items.size())) x += groupGap;
     }
     for (int pass = 0; pass < 2; ++pass) {

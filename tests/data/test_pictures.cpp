@@ -236,7 +236,7 @@ TEST(SectionFiles, StaySmallEnoughToLoadQuickly) {
         qint64 limit;
     };
     const Case cases[] = {
-        {"tavrela.jpg", 6 << 20}, {"tavrelb.jpg", 6 << 20}, {"tavrela@2x.jpg", 18 << 20}, {"tavrelb@2x.jpg", 18 << 20}};
+        {"tavrela.jpg", 6 << 20}, {"tavrelb.jpg", 6 << 20}, {"tavrela@2x.jpg", 12 << 20}, {"tavrelb@2x.jpg", 12 << 20}};
     for (const Case &c : cases) {
         const QFileInfo info(BinDir + "/" + c.name);
         ASSERT_TRUE(info.exists()) << c.name;
