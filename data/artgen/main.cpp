@@ -322,7 +322,7 @@ void writeLook(const QStringList &latin, int scale, int threads, int count, int 
         p.drawImage(0, i * (h + gap), panorama, x * scale, 0, cropWidth * scale, h);
     }
     p.end();
-    if (!look.save(path, nullptr, 88)) fail(QString("cannot write %1").arg(path));
+    if (!look.save(path, nullptr, 80)) fail(QString("cannot write %1").arg(path));
 }
 
 } // namespace
