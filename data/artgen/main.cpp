@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "platform/rawpicture.h"
 #include "embroider.h"
+#include "figure.h"
 #include "motifs.h"
 #include "panorama.h"
 
@@ -188,13 +189,17 @@ QImage setupPicture(int scale) {
     QPainter p;
     begin(p, img, scale);
     Needle n(p, 13);
-    p.save();
-    p.translate(48, 112);
-    p.scale(0.78, 0.78);
-    Stance pose;
-    pose.pointing = true;
-    person(n, 0, 0, Who::King, 1, WoadLight, pose);
-    p.restore();
+    // The king, pointing the way.
+    Figure king;
+    king.pose = pointPose(0.5);
+    king.hat = Headwear::Crown;
+    king.tunic = WoadLight;
+    king.hose = WoadDark;
+    king.cloak = true;
+    king.cloakColour = Madder;
+    king.beard = true;
+    king.size = 0.8;
+    drawFigure(n, 40, 112, 1, king);
     n.stem(QPolygonF({QPointF(6, 114), QPointF(90, 114)}), GreenDark, 2.0, 5);
     n.stem(QPolygonF({QPointF(2, 2), QPointF(94, 2), QPointF(94, 118), QPointF(2, 118), QPointF(2, 2)}), Madder, 2.0, 5);
     p.end();

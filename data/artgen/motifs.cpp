@@ -542,6 +542,21 @@ void house(Needle &n, double x, double g, bool burning) {
 
 void townWall(Needle &n, double x, double g, double w) {
     Local l(n, x, g, 1);
+    // Townsfolk on the wall, waving and pointing to the ships.
+    Rng &r = n.rng();
+    const QColor dyes[5] = {Madder, WoadLight, Green, Weld, MadderLight};
+    for (double cx = 44; cx < w - 40; cx += r.range(20, 28)) {
+        Figure t;
+        t.pose = pointPose(r.unit());
+        t.pose.shF = r.range(110, 170);
+        t.tunic = dyes[r.below(5)];
+        t.hair = dyes[r.below(5)];
+        t.dress = r.below(2) ? Dress::Gown : Dress::Tunic;
+        t.hat = t.dress == Dress::Gown ? Headwear::Veil : Headwear::Hair;
+        t.cloakColour = dyes[r.below(5)];
+        t.size = 0.8;
+        drawFigure(n, cx, -30, -1, t);
+    }
     n.fill(poly({{0, 0}, {0, -70}, {w, -70}, {w, 0}}), Buff, 90, Brown, 9);
     for (double cx = 0; cx < w - 6; cx += 14) n.fill(poly({{cx, -70}, {cx, -80}, {cx + 8, -80}, {cx + 8, -70}}), Buff, 90, Brown, 4);
     for (double tx : {0.0, w - 30}) {
@@ -551,11 +566,6 @@ void townWall(Needle &n, double x, double g, double w) {
         cap.quadTo(tx + 15, -150, tx + 33, -120);
         cap.closeSubpath();
         n.fill(cap, WoadDark, 0, Brown, 5);
-    }
-    // Townsfolk waving from the wall.
-    for (double cx = 44; cx < w - 40; cx += 24) {
-        head(n, {cx, -92}, 6.5);
-        n.stem(line({{cx + 4, -86}, {cx + 10, -104}}), MadderLight, 2.4);
     }
     n.fill(poly({{w / 2 - 12, 0}, {w / 2 - 12, -36}, {w / 2 + 12, -36}, {w / 2 + 12, 0}}), Brown, 90, QColor(), 6);
 }
@@ -594,14 +604,24 @@ void tree(Needle &n, double x, double g, int variant, double h) {
 
 void feastTable(Needle &n, double x, double g, double w) {
     Local l(n, x, g, 1);
-    // Diners behind the table.
-    const QColor tunics[4] = {Madder, WoadLight, Green, Weld};
+    // Diners seated behind the table, turned to each other, reaching for the
+    // dishes or raising a cup.
+    Rng &r = n.rng();
+    const QColor tunics[5] = {Madder, WoadLight, Green, Weld, MadderLight};
     int k = 0;
-    for (double cx = 18; cx < w - 10; cx += 30, ++k) {
-        n.fill(poly({{cx - 9, -96}, {cx + 9, -96}, {cx + 12, -56}, {cx - 12, -56}}), tunics[k % 4], 80, Brown, 8);
-        head(n, {cx, -104}, 7);
-        n.stem(line({{cx + 6, -90}, {cx + 12, -70}, {cx + 18, -64}}), tunics[k % 4], 2.4);
-        n.stem(line({{cx - 6, -112}, {cx - 2, -117}, {cx + 5, -116}}), Brown, 2.2);
+    for (double cx = 22; cx < w - 14; cx += r.range(30, 38), ++k) {
+        Figure d;
+        d.pose = seatedPose(48, r.unit());
+        d.pose.shF = r.range(50, 140);
+        d.pose.elF = r.range(0, 40);
+        d.pose.head = r.range(-6, 10);
+        d.tunic = tunics[r.below(5)];
+        d.hair = tunics[r.below(5)];
+        d.beard = r.below(2) == 0;
+        d.hat = k == 1 ? Headwear::Mitre : Headwear::Hair;
+        if (k == 1) d.tunic = Green;
+        d.size = r.range(1.12, 1.24);
+        drawFigure(n, cx, 0, cx < w / 2 ? 1 : -1, d);
     }
     QPainterPath cloth = poly({{0, -60}, {w, -60}, {w - 6, -34}, {6, -34}});
     n.fill(cloth, Buff, 90, Brown, 9);
