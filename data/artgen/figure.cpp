@@ -73,8 +73,9 @@ Pose fightPose(double ph) {
     p.kneeF = -30;
     p.hipB = -26;
     p.kneeB = -6;
-    p.shF = 150 + 20 * ph;
-    p.elF = 30;
+    // The weapon arm raised forward of the face, never across it.
+    p.shF = 118 + 14 * ph;
+    p.elF = 42;
     p.shB = 60;
     p.elB = 30;
     return p;
@@ -143,10 +144,10 @@ Pose seatedPose(double seat, double ph) {
 }
 Pose carryPose(double ph) {
     Pose p = walkPose(ph);
-    p.shF = 150;
-    p.elF = 20;
-    p.shB = 160;
-    p.elB = 10;
+    p.shF = 128;
+    p.elF = 40;
+    p.shB = 136;
+    p.elB = 34;
     return p;
 }
 Pose haulPose(double ph) {
@@ -174,9 +175,10 @@ Pose rowPose(double ph) {
 Pose chopPose(double ph) {
     Pose p = fightPose(ph);
     p.lean = 10;
-    p.shF = 160 + 10 * ph;
-    p.shB = 150;
-    p.elB = 20;
+    p.shF = 126 + 10 * ph;
+    p.elF = 44;
+    p.shB = 122;
+    p.elB = 40;
     return p;
 }
 Pose shootPose(double ph) {

@@ -683,8 +683,8 @@ void porters(Needle &n, double x, double g, int f, bool bell) {
     Figure a, b;
     for (Figure *m : {&a, &b}) {
         m->pose = walkPose(r.unit());
-        m->pose.shF = 150;
-        m->pose.elF = 30;
+        m->pose.shF = 132;
+        m->pose.elF = 36;
         m->tunic = dyes[r.below(6)];
         m->hose = r.below(2) ? GreenDark : WoadDark;
         m->hair = dyes[r.below(6)];

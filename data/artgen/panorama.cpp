@@ -256,7 +256,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     } else if (m == "soldier" || m == "soldierp") {
         Figure fig = human(Who::Soldier, m == "soldierp" ? pointPose(ph) : (r.below(3) ? walkPose(ph) : fightPose(ph)));
         if (m == "soldierp") fig.held = Held::None;
-        else if (fig.pose.shF > 120) {
+        else if (fig.pose.shF > 110) {
             fig.held = r.below(2) ? Held::Sword : Held::Axe;
             fig.heldAngle = 150;
         }
@@ -307,14 +307,16 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         if (who == Who::Bishop) {
             rider.held = Held::Club;
             rider.heldAngle = 150;
-            rider.pose.shF = 150;
+            rider.pose.shF = 126;
+            rider.pose.elF = 40;
         } else if (m == "riderkp") {
             rider.pose.shF = 110;
             rider.held = Held::None;
         } else if (who == Who::Soldier) {
             rider.held = Held::Spear;
             rider.heldAngle = charge ? r.range(92, 104) : r.range(160, 172);
-            if (charge) rider.pose.shF = r.below(2) ? 80 : 150;
+            if (charge) rider.pose.shF = r.below(2) ? 80 : 128;
+            if (charge && rider.pose.shF > 120) rider.pose.elF = 40;
             if (charge && rider.pose.shF > 120) rider.heldAngle = r.range(100, 108);   // overarm, to throw
         } else {
             rider.held = Held::None;
