@@ -201,15 +201,18 @@ void enthroned(Needle &n, double x, double g, int f, Who who) {
         n.stem(line({{-24, -58}, {-27, -72}, {-20, -76}, {-16, -72}}), Brown, 2.6);
         n.knot({-20, -74}, Madder, 3);
         n.fill(poly({{-22, -28}, {12, -28}, {12, -22}, {-22, -22}}), WoadLight, 0, Brown, 5);
-        n.fill(poly({{22, -10}, {48, -10}, {46, 0}, {24, 0}}), Madder, 0, Brown, 4);
+        n.fill(poly({{20, -24}, {50, -24}, {48, -14}, {22, -14}}), Madder, 0, Brown, 4);
+        n.stem(line({{24, -14}, {24, 0}}), Brown, 2.2);
+        n.stem(line({{46, -14}, {46, 0}}), Brown, 2.2);
     }
     Figure fig;
-    fig.pose = seatedPose(66, 0.5);
+    fig.pose = seatedPose(46, 0.5);   // on the bench, 58 up at this size
     fig.pose.kneeF = -80;
     fig.pose.kneeB = -86;
     fig.pose.shF = 110;
     fig.pose.elF = 20;
-    fig.dress = Dress::Robe;
+    // A knee-length tunic, so the legs show how he sits.
+    fig.dress = Dress::Tunic;
     fig.tunic = who == Who::Bishop ? WoadDark : Madder;
     fig.hose = WoadDark;
     fig.hat = who == Who::King ? Headwear::Crown : Headwear::Hair;
