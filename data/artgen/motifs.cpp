@@ -40,156 +40,7 @@ QPainterPath ellipse(QPointF c, double rx, double ry) {
     return p;
 }
 
-void head(Needle &n, QPointF c, double r) {
-    QPainterPath h;
-    h.addEllipse(c, r, r);
-    n.stemPath(h, Brown, 1.8, 3.5);
-    n.knot(c + QPointF(r * 0.45, -r * 0.15), Brown, 1.8);
-}
-
-void kiteShield(Needle &n, QPointF top, double w, double h, const QColor &c) {
-    QPainterPath s;
-    s.moveTo(top + QPointF(-w / 2, h * 0.15));
-    s.quadTo(top + QPointF(0, -h * 0.1), top + QPointF(w / 2, h * 0.15));
-    s.lineTo(top + QPointF(0, h));
-    s.closeSubpath();
-    n.fill(s, c, 90, Brown, 7);
-    n.knot(top + QPointF(0, h * 0.35), Weld, 3.2);
-}
-
-void spear(Needle &n, QPointF a, QPointF b) {
-    n.stem(line({a, b}), Brown, 1.7, 6);
-    const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
-    const QPointF nn(-d.y(), d.x());
-    n.fill(poly({b, b - d * 9 + nn * 3, b + d * 4, b - d * 9 - nn * 3}), WoadDark, 0, QColor());
-}
-
-void crown(Needle &n, double cx, double top) {
-    n.fill(poly({{cx - 6, top + 6}, {cx - 6, top - 2}, {cx - 3, top + 2}, {cx, top - 4}, {cx + 3, top + 2},
-                 {cx + 6, top - 2}, {cx + 6, top + 6}}),
-           Weld, 0, Brown, 5);
-}
-
-void helmet(Needle &n, double cx, double top) {
-    n.fill(poly({{cx - 8, top + 9}, {cx, top - 6}, {cx + 8, top + 9}}), WoadDark, 90, Brown, 5);
-    n.line({cx + 5, top + 8}, {cx + 5, top + 15}, WoadDark, 1.8);
-}
-
 } // namespace
-
-void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Stance pose, double s) {
-    Local l(n, x, g, f, s);
-    const double H = who == Who::King ? 118 : (who == Who::Child ? 112 : 112);
-    const bool robe = who == Who::King || who == Who::Bishop || who == Who::Monk || who == Who::Woman;
-    const double hem = robe ? -8 : -38;
-    const double top = -H;
-    const QPointF hc(2, top + 10);
-    // Legs first, so the tunic's hem covers their tops.
-    const QColor hose = who == Who::Soldier || who == Who::Jarl ? WoadDark : (who == Who::Worker ? Buff : GreenDark);
-    n.stem(line({{-4, hem}, {-8, -2}}), hose, 2.8, 5);
-    n.stem(line({{4, hem}, {8, -2}}), hose, 2.8, 5);
-    n.stem(line({{-8, -1}, {-2, -1}}), Brown, 2.4, 4);
-    n.stem(line({{8, -1}, {14, -1}}), Brown, 2.4, 4);
-    // Body.
-    QPainterPath body;
-    body.moveTo(-8, top + 20);
-    body.lineTo(8, top + 20);
-    body.lineTo(robe ? 15.0 : 13.0, hem);
-    body.quadTo(0, hem + 3, robe ? -15.0 : -13.0, hem);
-    body.closeSubpath();
-    const bool mail = who == Who::Soldier || who == Who::Jarl;
-    n.fill(body, tunic, mail ? 0.0 : 80.0, Brown, mail ? 4 : 8);
-    if (!robe) n.stem(line({{-12, top + 62}, {12, top + 62}}), shade(tunic, 0.6), 2.0, 4);   // belt
-    // Back arm, then head and headgear.
-    n.stem(line({{-6, top + 23}, {-12, top + 40}, {-12, top + 52}}), tunic, 2.6, 4.5);
-    head(n, hc, 7.5);
-    switch (who) {
-    case Who::King: crown(n, hc.x(), top + 0); break;
-    case Who::Soldier:
-    case Who::Jarl: helmet(n, hc.x(), top + 2); break;
-    case Who::Bishop:
-        n.fill(poly({{-6, top + 5}, {-3, top - 9}, {0, top - 2}, {3, top - 9}, {6, top + 5}}), Weld, 90, Brown, 5);
-        break;
-    case Who::Woman:
-        n.fill(poly({{-8, top + 4}, {0, top - 1}, {8, top + 4}, {9, top + 9}, {-4, top + 9}, {-4, top + 26},
-                     {-10, top + 28}}),
-               MadderLight, 90, Brown, 5);
-        break;
-    case Who::Monk: n.stem(line({{-6, top + 6}, {0, top + 1}, {7, top + 5}}), Brown, 2.2); break;
-    default: n.stem(line({{-7, top + 7}, {-3, top + 1}, {5, top + 2}}), Brown, 2.4); break;
-    }
-    // Forward arm and what the hand holds.
-    const QPointF shoulder(6, top + 23);
-    const QPointF hand = pose.pointing ? QPointF(24, top + 16) : QPointF(20, top + 44);
-    n.stem(line({shoulder, pose.pointing ? QPointF(16, top + 24) : QPointF(14, top + 36), hand}), tunic, 2.6, 4.5);
-    n.knot(hand, Brown, 2.6);
-    switch (who) {
-    case Who::King:
-        n.stem(line({hand, hand + QPointF(4, -34)}), WoadDark, 2.2);   // sword of justice
-        n.line(hand + QPointF(-4, -6), hand + QPointF(6, -8), Weld, 2.0);
-        n.fill(poly({{-7, top + 22}, {-15, top + 26}, {-17, top + 80}, {-9, top + 70}}), Madder, 70, Brown, 6);
-        break;
-    case Who::Soldier:
-        if (pose.lance) spear(n, QPointF(hand.x(), -4), QPointF(hand.x() + 2, top - 14));
-        if (pose.shield) kiteShield(n, QPointF(2, top + 28), 22, 50, (int(x) / 7) % 2 ? Madder : Weld);
-        break;
-    case Who::Jarl:
-        n.stem(line({hand + QPointF(-2, 20), hand + QPointF(4, -36)}), Brown, 2.0);
-        n.fill(poly({hand + QPointF(4, -36), hand + QPointF(14, -40), hand + QPointF(12, -24), hand + QPointF(3, -26)}),
-               WoadDark, 0, Brown);
-        break;
-    case Who::Archer: {
-        QPainterPath bow;
-        bow.moveTo(hand + QPointF(-4, -26));
-        bow.quadTo(hand + QPointF(14, 0), hand + QPointF(-4, 26));
-        n.stemPath(bow, Brown, 2.2);
-        n.stem(line({hand + QPointF(-4, -26), hand + QPointF(-4, 26)}), Buff, 1.0, 8);
-        n.fill(poly({{-12, top + 22}, {-6, top + 20}, {-10, top + 56}, {-16, top + 56}}), Madder, 90, Brown, 6);
-        break;
-    }
-    case Who::Bishop: {
-        QPainterPath staff;
-        staff.moveTo(hand.x() + 2, -4);
-        staff.lineTo(hand.x() + 2, top - 10);
-        staff.cubicTo(hand.x() + 2, top - 22, hand.x() + 14, top - 22, hand.x() + 12, top - 12);
-        n.stemPath(staff, Weld, 2.2);
-        break;
-    }
-    case Who::Worker: {
-        n.stem(line({hand + QPointF(-6, 10), hand + QPointF(6, -22)}), Brown, 2.0);
-        n.fill(poly({hand + QPointF(6, -22), hand + QPointF(16, -26), hand + QPointF(14, -12), hand + QPointF(4, -14)}),
-               WoadDark, 0, Brown);
-        break;
-    }
-    case Who::Cook:
-        n.stem(line({hand + QPointF(-10, 4), hand + QPointF(26, 4)}), Brown, 1.8);
-        n.fill(ellipse(hand + QPointF(16, 4), 7, 3.5), MadderLight, 0, Brown);
-        break;
-    default: break;
-    }
-}
-
-void kneeling(Needle &n, double x, double g, int f, const QColor &tunic) {
-    Local l(n, x, g, f);
-    n.stem(line({{-10, -30}, {2, -6}, {-16, -4}}), GreenDark, 2.8);
-    n.stem(line({{-4, -30}, {12, -26}, {14, -2}}), GreenDark, 2.8);
-    QPainterPath body = poly({{-2, -78}, {12, -76}, {12, -30}, {-14, -28}});
-    n.fill(body, tunic, 80, Brown);
-    head(n, {10, -86}, 7.5);
-    n.stem(line({{10, -72}, {22, -64}, {28, -72}}), tunic, 2.6);
-    n.stem(line({{2, -94}, {6, -96}, {14, -94}}), Brown, 2.2);
-}
-
-void fallen(Needle &n, double x, double g, int f, const QColor &tunic) {
-    Local l(n, x, g, f);
-    n.fill(poly({{-30, -4}, {10, -14}, {14, -2}, {-28, 2}}), tunic, 10, Brown, 5);
-    head(n, {20, -9}, 7);
-    n.stem(line({{-30, -2}, {-48, -8}}), WoadDark, 2.8);
-    n.stem(line({{-28, 0}, {-46, 2}}), WoadDark, 2.8);
-    n.stem(line({{4, -12}, {12, -26}}), tunic, 2.4);
-    kiteShield(n, {-6, -40}, 18, 34, Madder);
-    n.stem(line({{30, -2}, {56, -10}}), Brown, 1.6);
-}
 
 void enthroned(Needle &n, double x, double g, int f, Who who) {
     {
@@ -223,63 +74,6 @@ void enthroned(Needle &n, double x, double g, int f, Who who) {
     fig.hair = Brown;
     fig.size = 1.25;
     drawFigure(n, x - f * 4, g, f, fig);
-}
-
-void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
-           Stance pose, double tilt) {
-    Local l(n, x, g, f);
-    if (tilt != 0) {
-        n.painter().translate(0, -40);
-        n.painter().rotate(tilt);
-        n.painter().translate(0, 40);
-    }
-    const QColor legs = shade(coat, 0.75);
-    const bool gallop = pose.lowered;
-    // Far legs, then the body over them, then near legs.
-    n.stem(line({{16, -46}, {gallop ? 34.0 : 12.0, -26}, {gallop ? 44.0 : 14.0, gallop ? -20.0 : -2.0}}), legs, 2.8);
-    n.stem(line({{-22, -46}, {gallop ? -36.0 : -26.0, -24}, {gallop ? -46.0 : -24.0, gallop ? -14.0 : -2.0}}), legs, 2.8);
-    QPainterPath body = ellipse({0, -54}, 31, 13);
-    body.addPath(poly({{17, -62}, {26, -84}, {32, -92}, {38, -90}, {52, -72}, {48, -67}, {37, -74}, {30, -50}}));
-    body = body.simplified();
-    n.fill(body, coat, 8, Brown, 10);
-    n.stem(line({{22, -70}, {27, -84}, {31, -92}}), shade(coat, 0.55), 2.2);   // mane
-    n.stem(line({{32, -92}, {30, -99}}), Brown, 2.0);                          // ear
-    n.knot({40, -82}, Brown, 2.2);
-    n.stem(line({{22, -46}, {gallop ? 40.0 : 26.0, -28}, {gallop ? 52.0 : 24.0, gallop ? -30.0 : -2.0}}), legs, 2.8);
-    n.stem(line({{-16, -46}, {gallop ? -24.0 : -14.0, -24}, {gallop ? -34.0 : -16.0, gallop ? -8.0 : -2.0}}), legs, 2.8);
-    QPainterPath tail;
-    tail.moveTo(-30, -58);
-    tail.cubicTo(-42, -56, -44, -40, -40, -28);
-    n.stemPath(tail, shade(coat, 0.55), 2.6);
-    if (!rider) {
-        n.fill(poly({{-10, -68}, {8, -68}, {6, -58}, {-8, -58}}), Madder, 0, Brown, 5);   // saddle cloth
-        return;
-    }
-    // The rider, his leg down the horse's side.
-    n.fill(poly({{-8, -100}, {6, -100}, {10, -64}, {-10, -64}}), tunic, who == Who::Soldier ? 0.0 : 80.0, Brown,
-           who == Who::Soldier ? 4 : 8);
-    n.stem(line({{0, -64}, {6, -46}, {4, -36}, {10, -34}}), who == Who::Soldier ? WoadDark : GreenDark, 2.8);
-    head(n, {1, -108}, 7);
-    if (who == Who::King) crown(n, 1, -118);
-    else if (who == Who::Bishop)
-        n.fill(poly({{-5, -113}, {-2, -126}, {1, -119}, {4, -126}, {7, -113}}), Weld, 90, Brown, 5);
-    else if (who == Who::Soldier) helmet(n, 1, -116);
-    else n.stem(line({{-6, -111}, {-2, -117}, {6, -116}}), Brown, 2.2);
-    if (who == Who::Soldier && pose.shield) kiteShield(n, {-10, -94}, 16, 36, (int(x) / 11) % 2 ? WoadLight : Madder);
-    if (who == Who::Bishop) {
-        n.stem(line({{6, -94}, {18, -86}, {22, -92}}), tunic, 2.6);
-        n.stem(line({{22, -70}, {24, -140}}), Weld, 2.2);
-        return;
-    }
-    if (pose.pointing) {
-        n.stem(line({{6, -94}, {16, -100}, {26, -108}}), tunic, 2.6);
-        return;
-    }
-    n.stem(line({{6, -94}, {14, -84}, {20, -86}}), tunic, 2.6);
-    if (pose.lance) {
-        if (pose.lowered) spear(n, {-30, -92}, {78, -78});
-        else spear(n, {18, -50}, {24, -150});
-    }
 }
 
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat) {
@@ -697,37 +491,29 @@ void porters(Needle &n, double x, double g, int f, bool bell) {
     const double back = x - f * 44, front = x + f * 48;
     drawFigure(n, back, g, f, a);
     {
-    Local l(n, x, g, f);
-    const double poleY = -134;
-    n.stem(line({{-56, poleY}, {62, poleY + 2}}), Brown, 2.6);
-    if (bell) {
-        QPainterPath b;
-        b.moveTo(-2, poleY + 6);
-        b.quadTo(5, poleY, 12, poleY + 6);
-        b.lineTo(20, poleY + 48);
-        b.lineTo(-10, poleY + 48);
-        b.closeSubpath();
-        n.stem(line({{5, poleY}, {5, poleY + 6}}), Brown, 2.0);
-        n.fill(b, Weld, 90, Brown, 5);
-        n.stem(line({{-10, poleY + 44}, {20, poleY + 44}}), Madder, 1.8);
-        n.knot({5, poleY + 54}, Brown, 5);
-    } else {
-        // A coat of mail hung by its arms on the pole.
-        QPainterPath mail = poly({{-12, poleY + 2}, {18, poleY + 2}, {30, poleY + 18}, {22, poleY + 22}, {20, poleY + 58},
-                                  {6, poleY + 50}, {0, poleY + 60}, {-8, poleY + 50}, {-20, poleY + 58}, {-20, poleY + 22},
-                                  {-26, poleY + 18}});
-        n.fill(mail, WoadLight, 0, Brown, 3.4);
-    }
+        Local l(n, x, g, f);
+        const double poleY = -134;
+        n.stem(line({{-56, poleY}, {62, poleY + 2}}), Brown, 2.6);
+        if (bell) {
+            QPainterPath b;
+            b.moveTo(-2, poleY + 6);
+            b.quadTo(5, poleY, 12, poleY + 6);
+            b.lineTo(20, poleY + 48);
+            b.lineTo(-10, poleY + 48);
+            b.closeSubpath();
+            n.stem(line({{5, poleY}, {5, poleY + 6}}), Brown, 2.0);
+            n.fill(b, Weld, 90, Brown, 5);
+            n.stem(line({{-10, poleY + 44}, {20, poleY + 44}}), Madder, 1.8);
+            n.knot({5, poleY + 54}, Brown, 5);
+        } else {
+            // A coat of mail hung by its arms on the pole.
+            QPainterPath mail = poly({{-12, poleY + 2}, {18, poleY + 2}, {30, poleY + 18}, {22, poleY + 22}, {20, poleY + 58},
+                                      {6, poleY + 50}, {0, poleY + 60}, {-8, poleY + 50}, {-20, poleY + 58}, {-20, poleY + 22},
+                                      {-26, poleY + 18}});
+            n.fill(mail, WoadLight, 0, Brown, 3.4);
+        }
     }
     drawFigure(n, front, g, f, b);
-}
-
-void crossBearer(Needle &n, double x, double g, int f) {
-    person(n, x, g, Who::Monk, f, Brown);
-    Local l(n, x, g, f);
-    n.stem(line({{22, -2}, {22, -150}}), Weld, 3.0);
-    n.stem(line({{10, -136}, {34, -136}}), Weld, 3.0);
-    n.knot({22, -136}, Madder, 4.5);
 }
 
 void banner(Needle &n, double x, double g) {
@@ -742,14 +528,6 @@ void banner(Needle &n, double x, double g) {
     flag.closeSubpath();
     n.fill(flag, Madder, 0, Brown, 6);
     borderBird(n, 6, -142, 1, Brown);   // the raven
-}
-
-void mound(Needle &n, double x0, double x1, double g, double h) {
-    QPainterPath m;
-    m.moveTo(x0, g);
-    m.cubicTo(x0 + (x1 - x0) * 0.2, g - h, x0 + (x1 - x0) * 0.8, g - h, x1, g);
-    m.closeSubpath();
-    n.fill(m, Green, 0, Brown, 6);
 }
 
 void flames(Needle &n, double x, double g, double w, double h) {

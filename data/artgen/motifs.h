@@ -1,26 +1,14 @@
 #pragma once
 // The vocabulary of the tapestry's scenes. Every motif is drawn in local units
 // with its foot at (x, g) on the ground line, facing right for f = 1 and left
-// for f = -1; `s` scales it.
+// for f = -1.
 #include "embroider.h"
 
 namespace tavrel::art {
 
 enum class Who { King, Lord, Soldier, Archer, Bishop, Monk, Woman, Child, Worker, Jarl, Cook };
 
-struct Stance {
-    bool pointing = false;   // forward arm raised to speak or point
-    bool lance = true;       // soldiers and riders carry a spear
-    bool lowered = false;    // riders: lance couched for the charge
-    bool shield = true;
-};
-
-void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Stance pose = {}, double s = 1.0);
-void kneeling(Needle &n, double x, double g, int f, const QColor &tunic);
-void fallen(Needle &n, double x, double g, int f, const QColor &tunic);
 void enthroned(Needle &n, double x, double g, int f, Who who);
-void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
-           Stance pose = {}, double tilt = 0.0);
 enum class Beast { Hound, Sheep, Cow, Pig };
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat);
 
@@ -37,9 +25,7 @@ void feastTable(Needle &n, double x, double g, double w);
 void cart(Needle &n, double x, double g, int f);
 void cookFire(Needle &n, double x, double g);
 void porters(Needle &n, double x, double g, int f, bool bell);
-void crossBearer(Needle &n, double x, double g, int f);
 void banner(Needle &n, double x, double g);
-void mound(Needle &n, double x0, double x1, double g, double h);
 void flames(Needle &n, double x, double g, double w, double h);
 
 void waves(Needle &n, double x0, double x1, double g, bool storm);

@@ -291,9 +291,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         fig.held = Held::None;
         fig.shield = false;
         drawFigure(n, cx, g, f, fig);
-        // His shield and weapon where they fell.
-        Figure gear = fig;
-        (void)gear;
+        // His spear and shield where they fell.
         n.stem(QPolygonF({QPointF(cx + f * 30, g - 2), QPointF(cx + f * 62, g - 12)}), Brown, 1.7, 6);
         QPainterPath sh;
         sh.addEllipse(QPointF(cx - f * 40, g - 8), 10, 7);
