@@ -1,5 +1,7 @@
 #include "core/desktopentry.h"
 
+#include "core/errors.h"
+
 #include <string_view>
 
 namespace tavrel {
@@ -61,8 +63,60 @@ std::string escapeStringValue(const std::string &value)
     return out;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::vector<std::string> launcherCommand(const std::string &exePath)
+{
+    // GLib-based desktops look the first word of Exec up as a program before
+    // they turn "%%" into "%", so a path with a percent sign cannot be that
+    // word: the shell starts it instead, the path its first argument.
+    if (exePath.find('%') != std::string::npos)
+        return {"sh", "-c", "exec \"$0\" /s", exePath};
+    return {exePath, "/s"};
+}
+
 std::string launcherText(const std::string &exePath)
 {
+    if (!isValidUtf8(exePath))
+        throw Error("The path " + exePath
+                    + " is not valid UTF-8 text, which a desktop launcher must be; no launcher was written");
     const std::string folder = folderOf(exePath);
     std::string text;
     text += "[Desktop Entry]\n";
@@ -70,7 +124,10 @@ std::string launcherText(const std::string &exePath)
     text += "Version=1.0\n";
     text += "Name=Run Tavrel Veredidu\n";
     text += "Comment=Tavrel Veredidu Scroller\n";
-    text += "Exec=" + escapeStringValue(quoteExecArgument(exePath) + " /s") + "\n";
+    std::string exec;
+    for (const std::string &arg : launcherCommand(exePath))
+        exec += (exec.empty() ? "" : " ") + quoteExecArgument(arg);
+    text += "Exec=" + escapeStringValue(exec) + "\n";
     text += "Path=" + escapeStringValue(folder) + "\n";
     text += "Icon=" + escapeStringValue(folder + "tavrel.png") + "\n";
     text += "Terminal=false\n";

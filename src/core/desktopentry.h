@@ -3,6 +3,7 @@
 // the settings dialog puts on the desktop: the target and "/s" in Exec, the
 // working folder in Path, the icon in Icon. Pure text, no file access.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrel {
@@ -18,7 +19,17 @@ std::string quoteExecArgument(const std::string &arg);
 // return become \\ \n \t \r, so the value stays on one line.
 std::string escapeStringValue(const std::string &value);
 
-// The whole launcher file for the executable `exePath` (absolute, UTF-8).
+// True when text is well-formed UTF-8 (no overlong forms, no surrogates).
+bool isValidUtf8(std::string_view text);
+
+// The command the launcher runs: the executable with "/s"; for a path holding
+// '%' the shell runs it, since desktops look the first word up before they
+// expand "%%" (sh -c 'exec "$0" /s' PATH).
+std::vector<std::string> launcherCommand(const std::string &exePath);
+
+// The whole launcher file for the executable `exePath` (absolute). Throws
+// Error naming the path when it is not valid UTF-8: a desktop file is UTF-8
+// text, and no desktop could open such a launcher.
 std::string launcherText(const std::string &exePath);
 
 // The reverse of the Exec composition: undoes the string-value escapes, then

@@ -25,6 +25,13 @@ const char *flagText(bool on) { return on ? "1" : "0"; }
 
 } // namespace
 
+std::string settingsFolder(const SettingsFolderFacts &facts)
+{
+    if (facts.userFileExists || !facts.programDirWritable)
+        return facts.userDir;
+    return facts.programDir;
+}
+
 void readSaverSettings(const std::string &programDir, SaverSettings &values)
 {
     // One read of the file for all seven keys.

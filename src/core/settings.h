@@ -1,11 +1,26 @@
 #pragma once
-// The settings file tavrelsvr.ini beside the executable, section "settings".
+// The settings file tavrelsvr.ini, section "settings": beside the executable,
+// or per user where the executable's folder cannot be written.
 #include <cstdint>
 #include <string>
 
 namespace tavrel {
 
 inline constexpr const char *SettingsSection = "settings";
+
+// Where the settings live, decided from facts the platform gathers.
+struct SettingsFolderFacts {
+    std::string programDir;        // the executable's folder, ending in "/"
+    bool programDirWritable = false;
+    std::string userDir;           // the per-user settings folder, ending in "/"
+    bool userFileExists = false;   // a tavrelsvr.ini (any letter case) is there
+};
+
+// The folder whose tavrelsvr.ini the saver, the dialog and the live apply all
+// use: the per-user folder once its file exists; else the program's folder
+// where the user may write there (a copy run from its build or home folder);
+// else the per-user folder (an installed copy in a system folder).
+std::string settingsFolder(const SettingsFolderFacts &facts);
 
 // The saver window's working values. Their initial values are those the window
 // has before any file is read: interval 50 ms, step 1, every flag false.

@@ -67,6 +67,55 @@ std::string decoderReason(tjhandle handle)
     return "the picture data is corrupt (" + message + ")";
 }
 
+// The picture's kind when it is a valid JPEG of a kind the loader does not
+// decode (read from the frame header), or empty: the loader takes 8-bit
+// greyscale or three-component colour, baseline, extended or progressive.
+std::string unsupportedKind(const unsigned char *data, std::size_t size)
+{
+    bool adobeYcck = false;
+    std::size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xFF)
+            return {};
+        const unsigned char marker = data[pos + 1];
+        if (marker == 0xFF) {   // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)   // end of image, start of scan: no frame seen
+            return {};
+        const std::size_t length = (static_cast<std::size_t>(data[pos + 2]) << 8) | data[pos + 3];
+        if (length < 2 || pos + 2 + length > size)
+            return {};
+        const unsigned char *segment = data + pos + 4;
+        // Adobe's APP14 segment: transform 2 means the four components are YCCK.
+        if (marker == 0xEE && length >= 14 && std::memcmp(segment, "Adobe", 5) == 0)
+            adobeYcck = segment[11] == 2;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+                           && marker != 0xCC;
+        if (frame) {
+            if (length < 8)
+                return {};
+            const int precision = segment[0];
+            const int components = segment[5];
+            if (marker == 0xC5 || marker == 0xC6 || marker == 0xC7 || marker == 0xCD || marker == 0xCE
+                || marker == 0xCF)
+                return "a hierarchical JPEG";
+            if (marker == 0xC3 || marker == 0xCB)
+                return "a lossless JPEG";
+            if (precision != 8)
+                return std::to_string(precision) + "-bit samples";
+            if (components == 4)
+                return adobeYcck ? "CMYK colours, stored as YCCK" : "CMYK colours";
+            if (components != 1 && components != 3)
+                return std::to_string(components) + " colour components";
+            return {};
+        }
+        pos += 2 + length;
+    }
+    return {};
+}
+
 // --- Two-band decode -----------------------------------------------------------
 //
 // A section decodes in two horizontal bands on two threads when the file
@@ -308,6 +357,9 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
         fail(name, "it is not a JPEG picture");
     if (size > static_cast<std::size_t>(MaxJpegFileBytes))
         fail(name, "the file is too large");
+
+    if (const std::string kind = unsupportedKind(data, size); !kind.empty())
+        fail(name, "the picture's kind is not supported (" + kind + ")");
 
     std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
     if (!handle)

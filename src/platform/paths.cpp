@@ -1,9 +1,13 @@
 #include "platform/paths.h"
 
 #include "core/errors.h"
+#include "core/inifile.h"
+#include "core/settings.h"
 #include "platform/posixfiles.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <sstream>
 #include <limits.h>
@@ -134,6 +138,26 @@ std::string desktopDir()
     if (const char *env = std::getenv("XDG_DESKTOP_DIR"); env && env[0] == '/')
         return withoutTrailingSlash(env);
     return withoutTrailingSlash(homeDir()) + "/Desktop";
+}
+
+std::string userSettingsDir() { return configDir() + "/tavrel/"; }
+
+std::string settingsDirFor(const std::string &programDir)
+{
+    SettingsFolderFacts facts;
+    facts.programDir = programDir;
+    if (!facts.programDir.empty() && facts.programDir.back() != '/')
+        facts.programDir += '/';
+    facts.programDirWritable = ::access(facts.programDir.c_str(), W_OK) == 0;
+    facts.userDir = userSettingsDir();
+    facts.userFileExists = IniFile(facts.userDir + "tavrelsvr.ini").exists();
+    const std::string folder = settingsFolder(facts);
+    if (folder == facts.userDir) {
+        // Made for the first save; a failure shows then, as the write's error.
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+    return folder;
 }
 
 } // namespace tavrel

@@ -11,6 +11,12 @@ std::string executablePath();
 std::string homeDir();
 // $XDG_CONFIG_HOME, else $HOME/.config; no trailing "/". Where PositionStore lives.
 std::string configDir();
+// The per-user settings folder: configDir() + "/tavrel/".
+std::string userSettingsDir();
+// The folder holding the settings file for a program in programDir (ending in
+// "/"), by the rule of settingsFolder(); the per-user folder is made when it
+// is the one chosen and is missing. Ends in "/".
+std::string settingsDirFor(const std::string &programDir);
 // XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (a regular file of at
 // most 64 KiB; anything else reads as no file), else $XDG_DESKTOP_DIR from the
 // environment when absolute, else $HOME/Desktop: the folder xdg-user-dir names.

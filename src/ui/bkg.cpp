@@ -5,6 +5,7 @@
 #include "core/inttext.h"
 #include "core/positionstore.h"
 #include "core/texts.h"
+#include "platform/paths.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
 
@@ -259,7 +260,7 @@ void TSaverForm::FormCreate() {
     // 4. The settings; a conversion error ends the pass here.
     const std::uint32_t before = settings.interval;
     try {
-        readSaverSettings(ProgramDir, settings);
+        readSaverSettings(settingsDirFor(ProgramDir), settings);
     } catch (...) {
         if (settings.interval != before)
             Timer2->setInterval(settings.interval);

@@ -330,7 +330,7 @@ bool TSetupForm::isLinkLive(const TClickLabel *label) const {
     return m_linksLive && (label == mdURLLabel1 || label == mdURLLabel2);
 }
 
-std::string TSetupForm::settingsDir() const { return services().programDir(); }
+std::string TSetupForm::settingsDir() const { return tavrel::settingsDirFor(services().programDir()); }
 
 // --- Handlers -------------------------------------------------------------------------------
 
@@ -383,7 +383,7 @@ void TSetupForm::Label6Click() {
 }
 
 void TSetupForm::Label7Click() {
-    const std::string path = settingsDir() + "Tavrel.scr";
+    const std::string path = services().programDir() + "Tavrel.scr";
     if (services().scrFileExists(path))
         ErrorReport::guarded([&path] { services().installScreenSaver(path); });
     else

@@ -1,6 +1,7 @@
 // The launcher's text: awkward executable paths must come back unchanged from
 // the Exec key, and the keys the desktop reads must be there.
 #include "core/desktopentry.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,8 @@ TEST(DesktopEntry, AwkwardPathsRoundTripThroughExec)
         SCOPED_TRACE(c.fault);
         const std::string text = launcherText(c.path);
         const std::string exec = keyValue(text, "Exec");
-        EXPECT_EQ(parseExec(exec), (std::vector<std::string>{c.path, "/s"})) << exec;
+        EXPECT_EQ(parseExec(exec), launcherCommand(c.path)) << exec;
+        EXPECT_EQ(parseExec(exec).front().find('%'), std::string::npos) << exec;
         // Every key stays on its own line.
         EXPECT_EQ(exec.find('\n'), std::string::npos);
     }
@@ -122,4 +124,21 @@ TEST(DesktopEntry, ParseExecSplitsLikeALauncher)
     EXPECT_EQ(parseExec("  a   \"b c\"  d%%e %f "), (std::vector<std::string>{"a", "b c", "d%e", "%f"}));
     EXPECT_EQ(parseExec("x \"\""), (std::vector<std::string>{"x", ""}));
     EXPECT_EQ(parseExec(""), std::vector<std::string>{});
+}
+
+TEST(DesktopEntry, PathThatIsNotUtf8GetsNoLauncher)
+{
+    const std::string bad[] = {"/home/x/caf\xe9/Tavrel.scr", "/home/\xc0\xafx/Tavrel.scr",
+                               "/home/\xed\xa0\x80/Tavrel.scr", "/home/x\xf0\x9f/Tavrel.scr"};
+    for (const auto &path : bad) {
+        EXPECT_FALSE(isValidUtf8(path));
+        try {
+            launcherText(path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error &e) {
+            EXPECT_EQ(std::string(e.what()), "The path " + path
+                          + " is not valid UTF-8 text, which a desktop launcher must be; no launcher was written");
+        }
+    }
+    EXPECT_TRUE(isValidUtf8("/home/j\xc3\xbcrgen/\xf0\x9f\x98\x80/Tavrel.scr"));
 }

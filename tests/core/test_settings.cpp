@@ -318,4 +318,27 @@ TEST(Settings, byteOrderMarkIsReadAsAbsentAndKept)
                     "resume=0\r\nfixed size=0\r\nEnglish=0\r\n");
 }
 
+// Where the settings live, from the facts the platform gathers.
+TEST(Settings, settingsFolderRule)
+{
+    struct Case {
+        bool programDirWritable, userFileExists;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {true, false, "/prog/"},   // a copy run from its build or home folder
+        {false, false, "/cfg/tavrel/"},   // an installed copy
+        {true, true, "/cfg/tavrel/"},     // the per-user file, once there, counts
+        {false, true, "/cfg/tavrel/"},
+    };
+    for (const Case &c : cases) {
+        SettingsFolderFacts facts;
+        facts.programDir = "/prog/";
+        facts.userDir = "/cfg/tavrel/";
+        facts.programDirWritable = c.programDirWritable;
+        facts.userFileExists = c.userFileExists;
+        EXPECT_EQ(settingsFolder(facts), c.expected) << c.programDirWritable << c.userFileExists;
+    }
+}
+
 } // namespace

@@ -106,7 +106,8 @@ def noise(size):
 
 # Damaged contents for the two INI files; each ends with a section that must survive.
 DAMAGED = (
-    ("binary noise", noise(3 * 1024 * 1024)),
+    # Under the 1 MiB bound above which an INI file is refused and left alone.
+    ("binary noise", noise(900 * 1024)),
     ("100,000-character lines", b"[settings]\n" + b"x" * 100_000 + b"\nspeed=" + b"1" * 100_000
      + b"\npixels=1\n[TSaverForm]\nScrollBar1_Position=" + b"7" * 100_000 + b"\n"),
     ("NUL bytes", b"[settings]\nspe\0ed=20\npixels=\0 1\nresume=1\0\n[TSaverForm]\n\0ScrollBar1_Position=5\0 12\n"),

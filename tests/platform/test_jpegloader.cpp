@@ -361,3 +361,49 @@ TEST_F(JpegLoader, LargePicturesDecodeIntoTheirOwnMapping)
             EXPECT_NE(copy.pixel(2399, 1199), before);
         }
 }
+
+// Valid pictures of kinds the loader does not decode are called so, naming the
+// kind; damaged data stays "corrupt". The CMYK file is made by ImageMagick, the
+// others from the good fixture with the frame header changed as such files have it.
+TEST_F(JpegLoader, UnsupportedKindsAreNamedNotCalledCorrupt)
+{
+    const std::string cmyk = m_dir + "/cmyk.jpg";
+    ASSERT_EQ(std::system(("convert -size 16x16 xc:red -colorspace CMYK '" + cmyk + "'").c_str()), 0)
+        << "ImageMagick's convert is needed";
+    const std::size_t sof = markerEnd(m_good, 0xC0);
+    Bytes twelveBit = m_good;
+    twelveBit[sof + 2] = 12;
+    Bytes lossless = m_good;
+    lossless[sof - 1] = 0xC3;
+    Bytes hierarchical = m_good;
+    hierarchical[sof - 1] = 0xC5;
+    Bytes twoComponents = m_good;
+    twoComponents[sof + 7] = 2;
+    const std::size_t sos = markerEnd(m_good, 0xDA);
+    Bytes corrupt = m_good;
+    for (std::size_t i = sos + 20; i < sos + 60 && i + 2 < corrupt.size(); i += 2)
+        corrupt[i] = 0xFF, corrupt[i + 1] = static_cast<unsigned char>(0xC0 + i % 8);
+
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {cmyk, "the picture's kind is not supported (CMYK colours"},
+        {write("twelve.jpg", twelveBit), "the picture's kind is not supported (12-bit samples)"},
+        {write("lossless.jpg", lossless), "the picture's kind is not supported (a lossless JPEG)"},
+        {write("hierarchical.jpg", hierarchical), "the picture's kind is not supported (a hierarchical JPEG)"},
+        {write("two.jpg", twoComponents), "the picture's kind is not supported (2 colour components)"},
+        {write("corrupt.jpg", corrupt), "the picture data is corrupt ("},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            loadJpeg(c.path);
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError &e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot load the picture " + c.path + ": " + c.reason, 0), 0u)
+                << e.what();
+        }
+    }
+}

@@ -109,7 +109,7 @@ TEST_F(LauncherTest, DesktopValidatorAcceptsAwkwardPaths)
         const std::string exe = program(where);
         const std::string path = writeDesktopLauncher(exe);
         const std::string text = readFile(path);
-        EXPECT_EQ(parseExec(keyValue(text, "Exec")), (std::vector<std::string>{exe, "/s"}));
+        EXPECT_EQ(parseExec(keyValue(text, "Exec")), launcherCommand(exe));
         if (validator.empty())
             continue;
         const auto report = runAndCapture({validator, path}, 20000);
@@ -200,4 +200,45 @@ TEST_F(LauncherTest, ProgramReplacedOrRemovedWhileRunning)
     EXPECT_EQ(readFile(out), copy + "\nThe program file " + copy
                                  + " is no longer there, so no launcher was written for it\n");
     EXPECT_FALSE(fs::exists(m_home + "/Desktop/Run Tavrel Veredidu.desktop"));
+}
+
+// The real `gio launch` (what GLib-based desktops do on a double click) starts
+// the program with "/s" from every awkward folder, percent signs included.
+TEST_F(LauncherTest, GioLaunchStartsTheProgramFromAwkwardFolders)
+{
+    setenv("PATH", m_oldPath.c_str(), 1);
+    const std::string gio = findInPath("gio");
+    setenv("PATH", (m_home + "/bin:" + m_oldPath).c_str(), 1);
+    ASSERT_FALSE(gio.empty()) << "gio (package libglib2.0-bin) is needed";
+
+    const std::string folders[] = {
+        "opt/tavrel", "my savers", "o'brien/my \"savers\"", "100% $HOME `id`", "back\\slash",
+        "jürgen/Творы", "100% sure", "%%", "%f %u", "a&b;c|d<e>f(g)h*i?j#k~l", "$HOME", "tab\there",
+    };
+    const std::string runs = m_home + "/runs";
+    fs::create_directories(runs);
+    std::size_t started = 0;
+    for (const auto &folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string exe = program("/" + folder + "/Tavrel.scr");
+        // Writes its own path and arguments, one a line, into a record.
+        std::ofstream(exe) << "#!/bin/sh\nout=\"" << runs << "/$$\"\n"
+                           << "printf '%s\\n' \"$0\" \"$@\" > \"$out.part\"\nmv \"$out.part\" \"$out.ran\"\n";
+        fs::permissions(exe, fs::perms::owner_all);
+        const std::string launcher = writeDesktopLauncher(exe);
+        ++started;
+        if (!runAndCapture({gio, "launch", launcher}, 60000)) {
+            ADD_FAILURE() << "gio refused the launcher:\n" << readFile(launcher);
+            continue;
+        }
+        std::vector<std::string> records;
+        for (int i = 0; i < 6 && records.empty(); ++i) {   // up to a minute under load
+            records = tavrel::testing::waitForRecords(runs, ".ran", 1);
+        }
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0], exe + "\n/s\n");
+        for (const auto &entry : fs::directory_iterator(runs))
+            fs::remove(entry.path());
+    }
+    gioArguments(started);
 }

@@ -1,5 +1,6 @@
 // Where the program looks for its folders, with the environment pointed at a
 // temporary home.
+#include "core/settings.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -156,4 +158,59 @@ TEST_F(PathsTest, DesktopDirAgreesWithXdgUserDir)
         ASSERT_TRUE(real.has_value());
         EXPECT_EQ(desktopDir() + "\n", *real);
     }
+}
+
+// An installed copy: the program's folder is read-only to the user, so the
+// settings are read and written per user; once that file exists it counts even
+// where the program's folder could be written. Root ignores permission bits,
+// so under root the checks run in a copy of this test as an unprivileged user.
+TEST_F(PathsTest, SettingsLivePerUserWhereTheProgramFolderIsReadOnly)
+{
+    const char *child = std::getenv("TAVREL_PATHS_CHILD_ROOT");
+    if (::geteuid() == 0 && !child) {
+        const std::string root = m_home + "/shared";
+        fs::create_directories(root);
+        fs::permissions(m_home, fs::perms::all);
+        fs::permissions(root, fs::perms::all);
+        setenv("TAVREL_PATHS_CHILD_ROOT", root.c_str(), 1);
+        const int rc = std::system(("setpriv --reuid=65534 --regid=65534 --clear-groups '"
+                                    + fs::canonical("/proc/self/exe").string()
+                                    + "' --gtest_filter=PathsTest.SettingsLivePerUserWhereTheProgramFolderIsReadOnly"
+                                      " > '" + root + "/log' 2>&1").c_str());
+        unsetenv("TAVREL_PATHS_CHILD_ROOT");
+        std::ifstream log(root + "/log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+        return;
+    }
+    const std::string root = child ? child : m_home;
+    const std::string program = root + "/installed/";
+    const std::string config = root + "/config";
+    fs::create_directories(program);
+    std::ofstream(program + "tavrelsvr.INI") << "[settings]\nspeed=20\npixels=2\n";
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    const std::string dir = settingsDirFor(program);
+    EXPECT_EQ(dir, config + "/tavrel/");
+    DialogSettings typed;
+    typed.speed = "70";
+    writeDialogSettings(dir, typed);
+    DialogSettings read;
+    readDialogSettings(settingsDirFor(program), read);
+    EXPECT_EQ(read.speed, "70");
+    EXPECT_TRUE(fs::exists(config + "/tavrel/tavrelsvr.INI"));
+
+    // The program's folder becomes writable: the per-user file still counts.
+    fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(settingsDirFor(program), config + "/tavrel/");
+    // Without a per-user file, a writable program folder holds the settings.
+    fs::remove(config + "/tavrel/tavrelsvr.INI");
+    EXPECT_EQ(settingsDirFor(program), program);
+    SaverSettings saver;
+    readSaverSettings(settingsDirFor(program), saver);
+    EXPECT_EQ(saver.interval, 20u);
+    unsetenv("XDG_CONFIG_HOME");
 }

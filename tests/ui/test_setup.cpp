@@ -5,6 +5,7 @@
 #include "ui/bkg.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
+#include "platform/paths.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -199,8 +200,10 @@ private slots:
         TSetupForm d;
         QVERIFY(showActive(d));
         d.BitBtn1Click();
+        // The program's folder cannot be written: the per-user file is the one,
+        // and here its folder cannot be made either.
         QCOMPARE(m_reports, QStringList{QStringLiteral("Unable to write to %1tavrelsvr.INI.")
-                                            .arg(QString::fromStdString(m_programDir))});
+                                            .arg(QString::fromStdString(tavrel::userSettingsDir()))});
         QVERIFY(d.isVisible());
         QCOMPARE(m_quits, 0);
     }
