@@ -94,18 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const CommandLine cl = parseCommandLine(args);
     if (cl.mode < ModeConfigure || cl.mode > ModePreview)
         std::abort();
-    bool anyHostWord = false;
-    for (const std::string &a : args)
-        anyHostWord = anyHostWord || isHostWord(a);
+    // xscreensaver's words decide only as the first argument; later ones
+    // change nothing after /c, /s or /p.
+    const bool firstIsHostWord = !args.empty() && isHostWord(args.front());
     if (cl.hosted) {
-        if (!anyHostWord || cl.mode != ModeRun || cl.previewArg)
+        if (!firstIsHostWord || cl.mode != ModeRun || cl.previewArg)
             std::abort();
         if (cl.hostRoot == cl.hostWindowArg.has_value())
             std::abort();
         if (cl.hostWindowArg)
             checkWindowId(*cl.hostWindowArg);
     } else {
-        if (anyHostWord || cl.hostRoot || cl.hostWindowArg || cl.mode != mode)
+        if (firstIsHostWord || cl.hostRoot || cl.hostWindowArg || cl.mode != mode)
             std::abort();
         const bool wantPreviewArg = mode == ModePreview && args.size() >= 2;
         if (cl.previewArg.has_value() != wantPreviewArg || (wantPreviewArg && *cl.previewArg != args[1]))
