@@ -7,7 +7,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # The core's tests, the same sources as on Linux. The ones that need POSIX file
 # behaviour (symlinks, modes, read-only folders) skip those cases on Windows.
-set(TAVREL_WIN_CORE_TESTS test_captiontables test_desktopentry test_inttext test_layout test_mode test_sectionmodel)
+set(TAVREL_WIN_CORE_TESTS test_captiontables test_desktopentry test_inttext test_layout test_mode test_saverstate test_sectionmodel)
 foreach(name ${TAVREL_WIN_CORE_TESTS})
   add_executable(core_${name} ${TAVREL_ROOT}/tests/core/${name}.cpp)
   target_link_libraries(core_${name} PRIVATE tavrel_core tavrel_texts GTest::gtest_main)
