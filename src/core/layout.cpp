@@ -74,4 +74,9 @@ SaverLayout layoutFor(const SaverLayout &current, int screenWidth, int screenHei
     return l;
 }
 
+Rect notesTextRect(const Rect &notesPanel)
+{
+    return Rect{MemoLeft, MemoLeft, notesPanel.width - MemoInset, notesPanel.height - MemoInset};
+}
+
 } // namespace tavrel

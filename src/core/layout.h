@@ -21,4 +21,9 @@ SaverLayout designLayout();
 SaverLayout layoutFor(const SaverLayout &current, int screenWidth, int screenHeight,
                       bool fitScreenWidth, bool atWindowCreation);
 
+// The notes text inside the notes panel (Panel3), relative to the panel: it
+// always fills the panel's inner area, 8 pixels in from the top-left corner
+// and 12 from the right and bottom edges (the panel's frame and bevels).
+Rect notesTextRect(const Rect &notesPanel);
+
 } // namespace tavrel
