@@ -2,7 +2,7 @@
 
 #include "core/desktopentry.h"
 #include "core/errors.h"
-#include "platform/atomicfile.h"
+#include "platform/posixfiles.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -19,7 +19,11 @@ std::string writeDesktopLauncher(const std::string &exePath)
     std::filesystem::create_directories(folder, ec);
     if (ec)
         throw WriteError(path);
-    writeFileAtomically(path, launcherText(exePath), 0755);
+    // The launcher is the program's own file: a symbolic link in its place is
+    // replaced, never followed, and the new file is executable as far as the
+    // umask allows.
+    replaceFileAtomically(path, launcherText(exePath),
+                          {ReplaceOptions::Links::Replace, 0777, /*keepExisting=*/false});
     // GNOME's file manager runs a desktop launcher only when it is marked
     // trusted; elsewhere gio is missing or the mark is ignored.
     startDetached({"gio", "set", path, "metadata::trusted", "true"});
