@@ -5,12 +5,21 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The core's tests, the same sources as on Linux. The ones that need POSIX file
-# behaviour (symlinks, modes, read-only folders) skip those cases on Windows.
-set(TAVREL_WIN_CORE_TESTS test_captiontables test_desktopentry test_inttext test_layout test_mode test_saverstate test_sectionmodel)
+# The core's tests, the same sources as on Linux. Cases that need POSIX file
+# behaviour (modes, read-only folders, a file-size limit) are Linux's only;
+# so is the xscreensaver configuration, which runs /bin/sh.
+set(TAVREL_WIN_CORE_TESTS test_captiontables test_desktopentry test_inifile test_inttext test_layout test_mode
+                          test_positionstore test_saverstate test_sectionmodel test_settings)
 foreach(name ${TAVREL_WIN_CORE_TESTS})
   add_executable(core_${name} ${TAVREL_ROOT}/tests/core/${name}.cpp)
-  target_link_libraries(core_${name} PRIVATE tavrel_core tavrel_texts GTest::gtest_main)
+  target_link_libraries(core_${name} PRIVATE tavrel_core tavrel_winfiles tavrel_texts GTest::gtest_main)
   set_target_properties(core_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME core.${name} COMMAND core_${name})
 endforeach()
+
+# Windows' own file behaviour, through the INI files that use it.
+add_executable(win_test_winfiles ${TAVREL_ROOT}/tests/win/test_winfiles.cpp)
+target_include_directories(win_test_winfiles PRIVATE ${TAVREL_ROOT}/tests)
+target_link_libraries(win_test_winfiles PRIVATE tavrel_core tavrel_winfiles GTest::gtest_main)
+set_target_properties(win_test_winfiles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_test(NAME win.test_winfiles COMMAND win_test_winfiles)

@@ -1,0 +1,49 @@
+# The Windows program, Tavrel.scr, and what it ships beside it.
+if(NOT TAVREL_JPEG_PREFIX OR NOT TAVREL_ART_DIR OR NOT TAVREL_SECTIONS_DIR)
+  message(STATUS "Tavrel.scr skipped: TAVREL_JPEG_PREFIX, TAVREL_ART_DIR and TAVREL_SECTIONS_DIR are needed")
+  return()
+endif()
+
+add_library(turbojpeg_win STATIC IMPORTED)
+set_target_properties(turbojpeg_win PROPERTIES
+  IMPORTED_LOCATION ${TAVREL_JPEG_PREFIX}/lib/libturbojpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TAVREL_JPEG_PREFIX}/include)
+
+# Windows services behind small interfaces.
+add_library(tavrel_win32 STATIC
+  ${TAVREL_ROOT}/src/platform/win32/winjpeg.cpp
+  ${TAVREL_ROOT}/src/platform/win32/winpaths.cpp
+  ${TAVREL_ROOT}/src/platform/win32/winservices.cpp)
+target_link_libraries(tavrel_win32 PUBLIC tavrel_core tavrel_winfiles turbojpeg_win ole32 uuid shell32 shlwapi advapi32)
+
+# The window's pictures, compiled in as raw pixels.
+set(ART_NAMES tile close notes title strip preview setup icon-16 icon-32 icon-48 icon-64)
+set(RC_TEXT "")
+foreach(name ${ART_NAMES})
+  string(TOUPPER ${name} id)
+  string(REPLACE "-" "" id ${id})
+  string(APPEND RC_TEXT "${id} RCDATA \"${TAVREL_ART_DIR}/${name}.px\"\n")
+endforeach()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/art.rc "${RC_TEXT}")
+set(ART_PX "")
+foreach(name ${ART_NAMES})
+  list(APPEND ART_PX ${TAVREL_ART_DIR}/${name}.px)
+endforeach()
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/art.rc PROPERTIES OBJECT_DEPENDS "${ART_PX}")
+
+add_executable(Tavrel WIN32
+  ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/saverwindow.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/setupdialog.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp
+  ${CMAKE_CURRENT_BINARY_DIR}/art.rc)
+target_include_directories(Tavrel PRIVATE ${TAVREL_ROOT}/src)
+target_link_libraries(Tavrel PRIVATE tavrel_win32 tavrel_core tavrel_texts gdi32 msimg32 comctl32 user32)
+target_link_options(Tavrel PRIVATE -municode -mwindows)
+set_target_properties(Tavrel PROPERTIES SUFFIX ".scr")
+
+# The sections beside the program.
+add_custom_command(TARGET Tavrel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVREL_SECTIONS_DIR}/tavrela.jpg ${TAVREL_SECTIONS_DIR}/tavrelb.jpg
+          ${TAVREL_OUT}/
+  COMMAND ${CMAKE_STRIP} $<TARGET_FILE:Tavrel>)
