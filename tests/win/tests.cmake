@@ -23,3 +23,20 @@ target_include_directories(win_test_winfiles PRIVATE ${TAVREL_ROOT}/tests)
 target_link_libraries(win_test_winfiles PRIVATE tavrel_core tavrel_winfiles GTest::gtest_main)
 set_target_properties(win_test_winfiles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_test(NAME win.test_winfiles COMMAND win_test_winfiles)
+
+# End to end: the real Tavrel.scr under Xvfb, openbox and Wine, with two
+# helper programs of its own (a preview host in another process, a shell-link
+# reader).
+if(TARGET Tavrel)
+  add_executable(win_hostwindow ${TAVREL_ROOT}/tests/win/hostwindow.cpp)
+  set_target_properties(win_hostwindow PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_executable(win_lnkinfo ${TAVREL_ROOT}/tests/win/lnkinfo.cpp)
+  target_link_libraries(win_lnkinfo PRIVATE tavrel_win32)
+  set_target_properties(win_lnkinfo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  find_program(PYTHON3 python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+  add_test(NAME win.e2e COMMAND ${PYTHON3} -m unittest -v test_windows
+           WORKING_DIRECTORY ${TAVREL_ROOT}/tests/win/e2e)
+  set_tests_properties(win.e2e PROPERTIES
+    ENVIRONMENT "TAVREL_WIN_BIN=${TAVREL_OUT};TAVREL_WIN_TEST_BIN=${CMAKE_BINARY_DIR}/tests;TAVREL_LINUX_BIN=${TAVREL_SECTIONS_DIR}"
+    TIMEOUT 900)
+endif()
