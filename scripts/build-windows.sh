@@ -85,5 +85,13 @@ echo "The Windows program and its sections: $win/Tavrel"
 
 if [ "$run_tests" = 1 ]; then
   echo "== Windows tests under Wine"
-  TAVREL_WINE_HOME="$win/wine" ctest --test-dir "$win" --output-on-failure -j"$(nproc)"
+  export TAVREL_WINE_HOME="$win/wine"
+  "$here/tests/win/wine-run.sh"
+  # One Wine server for all the test programs of the prefix, instead of one
+  # started and stopped for each.
+  HOME="$TAVREL_WINE_HOME" WINEPREFIX="$TAVREL_WINE_HOME/prefix" wineserver -p30
+  status=0
+  ctest --test-dir "$win" --output-on-failure -j"$(nproc)" || status=$?
+  HOME="$TAVREL_WINE_HOME" WINEPREFIX="$TAVREL_WINE_HOME/prefix" wineserver -k || true
+  exit "$status"
 fi

@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   xvfb xdotool x11-utils imagemagick xscreensaver desktop-file-utils
   python3 python3-tk util-linux
+  g++-mingw-w64-x86-64-posix mingw-w64 wine wine64 nasm dpkg-dev openbox
 )
 missing=()
 for p in "${packages[@]}"; do

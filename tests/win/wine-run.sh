@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the build's own prefix, never the
 # user's: the prefix, and HOME with it (so the prefix's Desktop and AppData
-# stay inside it), live in TAVREL_WINE_HOME (default: the folder "wine" beside
-# this build's tests). The first call creates the prefix.
+# stay inside it), live in TAVREL_WINE_HOME. The first call creates the
+# prefix; called without a program it only does that.
 set -euo pipefail
 home="${TAVREL_WINE_HOME:?set TAVREL_WINE_HOME to the folder that holds the Wine prefix}"
 mkdir -p "$home"
@@ -20,4 +20,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
   flock -u 9
 fi
+[ $# -gt 0 ] || exit 0
 exec wine "$@"
