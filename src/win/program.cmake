@@ -47,3 +47,8 @@ add_custom_command(TARGET Tavrel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVREL_SECTIONS_DIR}/tavrela.jpg ${TAVREL_SECTIONS_DIR}/tavrelb.jpg
           ${TAVREL_OUT}/
   COMMAND ${CMAKE_STRIP} $<TARGET_FILE:Tavrel>)
+
+# The loader's decode time under Wine (bench/win_decode.cpp); not shipped.
+add_executable(win_bench_decode ${TAVREL_ROOT}/bench/win_decode.cpp)
+target_link_libraries(win_bench_decode PRIVATE tavrel_win32)
+set_target_properties(win_bench_decode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
