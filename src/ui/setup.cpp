@@ -1,6 +1,7 @@
 #include "ui/setup.h"
 
 #include "core/settings.h"
+#include "core/version.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/screensaverinstall.h"
@@ -188,7 +189,7 @@ void TSetupForm::buildControls() {
     Label3->setGeometry(152, 8, 121, 28);
     Label3->setFont(arial);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label3->setText(QStringLiteral("Tavrel Works 2026\nVersion 4.2"));
+    Label3->setText(QStringLiteral("Tavrel Works 2026\nVersion %1").arg(QLatin1String(tavrel::ProgramVersion)));
     // The two lines stay centred in the design box; a wider font widens it.
     Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
 
