@@ -25,7 +25,7 @@ inline constexpr const char *ScrNotFound = "Screensaver file Tavrel.scr not foun
 
 // The settings dialog.
 inline constexpr const char *SetupTitle = "Setup";
-inline constexpr const char *Version = "Tavrel Works 2026\nVersion 4.2";
+inline constexpr const char *VersionPrefix = "Tavrel Works 2026\nVersion ";   // then ProgramVersion
 inline constexpr const char *WebAddress = "www.example.org/tavrel";
 inline constexpr const char *MailAddress = "support@example.org";
 inline constexpr const char *DelayLabel = "Delay - How often the tapestry is moved in 1000ths of a sec";

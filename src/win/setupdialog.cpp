@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/settings.h"
 #include "core/uitexts.h"
+#include "core/version.h"
 #include "platform/win32/winpaths.h"
 #include "platform/win32/winservices.h"
 #include "platform/win32/wintext.h"
@@ -28,7 +29,7 @@ constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF LinkBlue = RGB(0, 0, 255);
 
 struct TextLabel {
-    const char *text;
+    std::string text;
     int x, y, w, h;
     COLORREF color, background;   // background CLR_INVALID: none
     HFONT *font;
@@ -151,7 +152,7 @@ void build(Dialog &d)
     const COLORREF linkColor = d.linksLive ? LinkBlue : Black;
     HFONT *linkFont = d.linksLive ? &d.link : &d.sansSerif;
     d.labels = {
-        {uitext::Version, 152, 8, 121, 28, Black, CLR_INVALID, &d.arial},
+        {std::string(uitext::VersionPrefix) + ProgramVersion, 152, 8, 121, 28, Black, CLR_INVALID, &d.arial},
         {uitext::DelayLabel, 10, 139, 291, 14, Black, CLR_INVALID, &d.arial},
         {uitext::PixelsLabel, 370, 139, 97, 14, Black, CLR_INVALID, &d.arial},
         {uitext::WebAddress, 168, 35, 102, 13, linkColor, CLR_INVALID, linkFont},
