@@ -93,18 +93,4 @@ void ArtPicture::tile(HDC dc, const RECT &r) const
     DeleteObject(brush);
 }
 
-HICON ArtPicture::makeIcon() const
-{
-    if (!m_bitmap)
-        return nullptr;
-    HBITMAP mask = CreateBitmap(m_width, m_height, 1, 1, nullptr);
-    ICONINFO ii{};
-    ii.fIcon = TRUE;
-    ii.hbmColor = m_bitmap;
-    ii.hbmMask = mask;
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(mask);
-    return icon;
-}
-
 } // namespace tavrel::win

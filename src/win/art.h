@@ -26,8 +26,6 @@ public:
     void drawScaled(HDC dc, int x, int y, int w, int h) const;
     // Tiles the rectangle from its top-left corner.
     void tile(HDC dc, const RECT &r) const;
-    // An icon of the picture (for the window class); null when the picture is.
-    HICON makeIcon() const;
 
 private:
     int m_width = 0, m_height = 0;

@@ -17,19 +17,30 @@ add_library(tavrel_win32 STATIC
 target_link_libraries(tavrel_win32 PUBLIC tavrel_core tavrel_winfiles turbojpeg_win ole32 uuid shell32 shlwapi advapi32)
 
 # The window's pictures, compiled in as raw pixels.
-set(ART_NAMES tile close notes title strip preview setup icon-16 icon-32 icon-48 icon-64)
+set(ART_NAMES tile close notes title strip preview setup)
 set(RC_TEXT "")
 foreach(name ${ART_NAMES})
   string(TOUPPER ${name} id)
   string(REPLACE "-" "" id ${id})
   string(APPEND RC_TEXT "${id} RCDATA \"${TAVREL_ART_DIR}/${name}.px\"\n")
 endforeach()
+# The program's icon (resource 1), what Explorer and the window show.
+find_program(PYTHON3 python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(ICON_PX ${TAVREL_ART_DIR}/icon-16.px ${TAVREL_ART_DIR}/icon-32.px ${TAVREL_ART_DIR}/icon-48.px
+            ${TAVREL_ART_DIR}/icon-64.px)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico
+  COMMAND ${PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/make_ico.py ${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico ${ICON_PX}
+  DEPENDS ${ICON_PX} ${CMAKE_CURRENT_SOURCE_DIR}/make_ico.py
+  COMMENT "Writing the program's icon")
+string(APPEND RC_TEXT "1 ICON \"${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico\"\n")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/art.rc "${RC_TEXT}")
 set(ART_PX "")
 foreach(name ${ART_NAMES})
   list(APPEND ART_PX ${TAVREL_ART_DIR}/${name}.px)
 endforeach()
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/art.rc PROPERTIES OBJECT_DEPENDS "${ART_PX}")
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/art.rc PROPERTIES
+  OBJECT_DEPENDS "${ART_PX};${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico")
 
 add_executable(Tavrel WIN32
   ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp

@@ -124,14 +124,13 @@ void registerClass()
     static bool done = false;
     if (done)
         return;
-    static const ArtPicture icon(L"ICON32");
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = DefWindowProcW;   // replaced per window at creation
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = icon.makeIcon();
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
     wc.lpszClassName = ClassName;
     RegisterClassExW(&wc);
     done = true;
