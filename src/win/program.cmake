@@ -42,14 +42,17 @@ endforeach()
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/art.rc PROPERTIES
   OBJECT_DEPENDS "${ART_PX};${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico")
 
-add_executable(Tavrel WIN32
-  ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
+# The front end's windows, a library so that tests can host them in-process.
+add_library(tavrel_winui STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/saverwindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/setupdialog.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp
-  ${CMAKE_CURRENT_BINARY_DIR}/art.rc)
-target_include_directories(Tavrel PRIVATE ${TAVREL_ROOT}/src)
-target_link_libraries(Tavrel PRIVATE tavrel_win32 tavrel_core tavrel_texts gdi32 msimg32 comctl32 user32)
+  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp)
+target_include_directories(tavrel_winui PUBLIC ${TAVREL_ROOT}/src)
+target_link_libraries(tavrel_winui PUBLIC tavrel_win32 tavrel_core tavrel_texts gdi32 msimg32 comctl32 user32)
+set(TAVREL_WIN_RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/art.rc)
+
+add_executable(Tavrel WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp ${TAVREL_WIN_RESOURCES})
+target_link_libraries(Tavrel PRIVATE tavrel_winui)
 target_link_options(Tavrel PRIVATE -municode -mwindows)
 set_target_properties(Tavrel PROPERTIES SUFFIX ".scr")
 

@@ -270,6 +270,11 @@ class WindowsProgram(unittest.TestCase):
         host.stdin.flush()
         self.assertEqual(self.wait_exit(preview), 0)
 
+    def test_preview_drawing_shows_when_hosted_in_process(self):
+        r = subprocess.run(["wine", os.path.join(WIN_TEST_BIN, "win_previewinprocess.exe")], env=self.env,
+                           capture_output=True, timeout=SLOW * 2)
+        self.assertEqual(r.returncode, 0, r.stdout.decode(errors="replace"))
+
     # --- the settings dialog ----------------------------------------------------------------
 
     def settings_file(self):
