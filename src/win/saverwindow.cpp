@@ -9,6 +9,7 @@
 #include "platform/win32/wintext.h"
 #include "win/setupdialog.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -208,6 +209,8 @@ bool SaverWindow::create()
     SendMessageW(m_settingsButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_sansSerif10), FALSE);
     if (m_options.mode == ModePreview)
         EnableWindow(m_scrollBar, FALSE);   // a preview takes no input
+    else
+        addHints();
 
     SetTimer(m_hwnd, Timer3Id, Timer3Interval, nullptr);
     m_timer3On = true;
@@ -236,6 +239,42 @@ bool SaverWindow::create()
     return true;
 }
 
+// --- Hints over the two picture buttons ----------------------------------------------------
+
+void SaverWindow::addHints()
+{
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    m_hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+    static std::wstring closeHint = widen(uitext::CloseHint), notesHint = widen(uitext::NotesHint);
+    for (UINT_PTR id : {UINT_PTR(1), UINT_PTR(2)}) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = m_hwnd;
+        ti.uId = id;
+        ti.lpszText = id == 1 ? closeHint.data() : notesHint.data();
+        SendMessageW(m_hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    placeHints();
+}
+
+void SaverWindow::placeHints()
+{
+    if (!m_hints)
+        return;
+    for (UINT_PTR id : {UINT_PTR(1), UINT_PTR(2)}) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.hwnd = m_hwnd;
+        ti.uId = id;
+        ti.rect = inWindow(id == 1 ? m_layout.BitBtn1 : m_layout.BitBtn2);
+        SendMessageW(m_hints, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
 // --- Set-up, activation, close ----------------------------------------------------------
 
 void SaverWindow::formCreate(bool atWindowCreation)
@@ -251,6 +290,7 @@ void SaverWindow::formCreate(bool atWindowCreation)
     }
     const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
     m_layout = layoutFor(m_layout, screenW, screenH, m_settings.FitScreenWidth, atWindowCreation);
+    placeHints();
     const RECT sb = inWindow(m_layout.ScrollBar1);
     MoveWindow(m_scrollBar, sb.left, sb.top, sb.right - sb.left, sb.bottom - sb.top, TRUE);
     const Rect &p3 = m_layout.Panel3;

@@ -51,6 +51,8 @@ private:
     void loadSection(Section section) override;
     void showMissingFile(const std::string &caption) override;
 
+    void addHints();
+    void placeHints();
     void formCreate(bool atWindowCreation);
     void activate();
     void tick();
@@ -72,6 +74,7 @@ private:
     HWND m_hwnd = nullptr;
     HWND m_scrollBar = nullptr;
     HWND m_settingsButton = nullptr;
+    HWND m_hints = nullptr;   // the tooltips of the two picture buttons
     int m_width = 0, m_height = 0;
 
     SaverLayout m_layout;

@@ -9,6 +9,7 @@
 #include "platform/win32/wintext.h"
 #include "win/art.h"
 
+#include <commctrl.h>
 #include <shlwapi.h>
 #include <windowsx.h>
 
@@ -187,8 +188,23 @@ void build(Dialog &d)
     SendMessageW(edit2, EM_SETLIMITTEXT, 0, 0);
     control(d, L"BUTTON", "OK", BS_DEFPUSHBUTTON, 393, 224, 75, 25, IDOK, d.sansSerif);
     checkBox(d, uitext::TopicBox, 33, 160, 410, 17, TopicId, d.arial);
-    checkBox(d, uitext::ResumeBox, 297, 180, 146, 17, ResumeId, d.arial);
-    checkBox(d, uitext::FixedBox, 311, 200, 132, 17, FixedId, d.sansSerif);
+    HWND resume = checkBox(d, uitext::ResumeBox, 297, 180, 146, 17, ResumeId, d.arial);
+    HWND fixed = checkBox(d, uitext::FixedBox, 311, 200, 132, 17, FixedId, d.sansSerif);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    HWND hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    static std::wstring resumeHint = widen(uitext::ResumeHint), fixedHint = widen(uitext::FixedHint);
+    for (auto [box, text] : {std::pair{resume, resumeHint.data()}, std::pair{fixed, fixedHint.data()}}) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = hwnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(box);
+        ti.lpszText = text;
+        SendMessageW(hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
     checkBox(d, uitext::LatinBox, 34, 179, 124, 17, LatinId, d.arial);
     checkBox(d, uitext::EnglishBox, 34, 195, 124, 17, EnglishId, d.arial);
     CheckDlgButton(hwnd, ResumeId, BST_CHECKED);
