@@ -16,6 +16,12 @@ void SaverState::pictureClicked()
     m_cursor = PictureCursor::Forbidden;
 }
 
+void SaverState::scrollAtOnce()
+{
+    pictureClicked();
+    m_resumeTimer = false;
+}
+
 void SaverState::userScrolled()
 {
     m_autoScroll = false;

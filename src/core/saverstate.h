@@ -23,6 +23,9 @@ public:
     void resumeTimerFired();
     // A click on the picture or the frame: auto-scroll runs again.
     void pictureClicked();
+    // A window given by a screen-saver daemon takes no input: it scrolls at
+    // once, and the resume timer has nothing left to do.
+    void scrollAtOnce();
     // The user moved the scroll bar (mouse, keys or wheel): auto-scroll stops,
     // and the picture invites a click to resume. The captions then follow the
     // manual rule (scrollCaptionUpdate).

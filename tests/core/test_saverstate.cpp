@@ -18,6 +18,7 @@ const Step PictureClick{"picture click", [](SaverState &s) { s.pictureClicked();
 const Step Scroll{"user scroll", [](SaverState &s) { s.userScrolled(); }};
 const Step OpenNotes{"open notes", [](SaverState &s) { s.notesOpened(); }};
 const Step CloseNotes{"notes click", [](SaverState &s) { s.notesClicked(); }};
+const Step AtOnce{"scroll at once", [](SaverState &s) { s.scrollAtOnce(); }};
 
 struct Expect {
     bool autoScroll, resumeTimer, notesOpen;
@@ -64,6 +65,9 @@ TEST(SaverState, HandlerSequences)
         {{PictureClick}, {true, true, false, PictureCursor::Forbidden}},
         // Opening the notes stops a running scroll; closing them does not restart it.
         {{PictureClick, OpenNotes, CloseNotes}, {false, true, false, PictureCursor::Pointing}},
+        // A daemon's window scrolls at once; nothing it sees turns the scroll off.
+        {{AtOnce}, {true, false, false, PictureCursor::Forbidden}},
+        {{AtOnce, ResumeFired}, {true, false, false, PictureCursor::Forbidden}},
         // A click on the picture while the notes are open scrolls behind them.
         {{OpenNotes, PictureClick}, {true, true, true, PictureCursor::Forbidden}},
     };
