@@ -48,4 +48,11 @@ bool SaverState::keyPressed(bool hostedOrPreview, bool windowHasFocus)
     return true;
 }
 
+bool SaverState::closeWritesPosition()
+{
+    const bool first = !m_closed;
+    m_closed = true;
+    return first && m_restored;
+}
+
 } // namespace tavrel

@@ -8,10 +8,15 @@ namespace tavrel {
 
 enum class PictureCursor { Forbidden, Pointing };
 
+// Timer3: the delay from the window's creation to the first auto-scroll.
+inline constexpr unsigned ResumeDelayMs = 20000;
+
 class SaverState final {
 public:
     // Timer2: the auto-scroll tick. Off until the resume timer or a click turns it on.
     bool autoScroll() const { return m_autoScroll; }
+    // Whether Timer2 runs with this interval: an interval of 0 never ticks.
+    bool autoScrollTicks(unsigned intervalMs) const { return m_autoScroll && intervalMs > 0; }
     // Timer3: counts from the window's creation; turns auto-scroll on once.
     bool resumeTimer() const { return m_resumeTimer; }
     bool notesOpen() const { return m_notesOpen; }
@@ -43,12 +48,20 @@ public:
     // daemon, and keys a control received, do nothing.
     bool keyPressed(bool hostedOrPreview, bool windowHasFocus);
 
+    // The position kept between runs: read once as the window is shown, then
+    // written by the first close action only, and never when it was not read
+    // (a window closed before it was shown must not overwrite the kept one).
+    void positionRestored() { m_restored = true; }
+    bool closeWritesPosition();
+
 private:
     bool m_autoScroll = false;
     bool m_resumeTimer = true;
     bool m_notesOpen = false;
     bool m_linkShown = false;
     PictureCursor m_cursor = PictureCursor::Forbidden;
+    bool m_restored = false;
+    bool m_closed = false;
 };
 
 } // namespace tavrel

@@ -20,7 +20,6 @@ namespace {
 constexpr UINT_PTR Timer2Id = 2;   // auto-scroll
 constexpr UINT_PTR Timer3Id = 3;   // resume
 constexpr UINT_PTR HostTimerId = 4;
-constexpr UINT Timer3Interval = 20000;
 constexpr int SettingsButtonId = 101;
 constexpr int ScrollBarId = 102;
 
@@ -212,7 +211,7 @@ bool SaverWindow::create()
     else
         addHints();
 
-    SetTimer(m_hwnd, Timer3Id, Timer3Interval, nullptr);
+    SetTimer(m_hwnd, Timer3Id, ResumeDelayMs, nullptr);
     m_timer3On = true;
     formCreate(true);
 
@@ -222,7 +221,7 @@ bool SaverWindow::create()
             setPosition(PositionStore(m_options.positionStorePath).restorePosition(m_position));
         } catch (const std::exception &) {
         }
-        m_restored = true;
+        m_state.positionRestored();
     }
 
     if (m_options.host) {
@@ -313,10 +312,7 @@ void SaverWindow::activate()
 
 void SaverWindow::closeAction()
 {
-    if (m_saved)
-        return;
-    m_saved = true;
-    if (m_restored && !m_options.positionStorePath.empty()) {
+    if (m_state.closeWritesPosition() && !m_options.positionStorePath.empty()) {
         WindowPlacement p;
         p.screenWidth = GetSystemMetrics(SM_CXSCREEN);
         p.screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -359,7 +355,7 @@ void SaverWindow::syncTimers()
 {
     if (!m_hwnd)
         return;
-    const bool want2 = m_state.autoScroll() && m_settings.interval > 0;
+    const bool want2 = m_state.autoScrollTicks(m_settings.interval);
     if (want2 && (!m_timer2On || m_timer2Interval != m_settings.interval)) {
         SetTimer(m_hwnd, Timer2Id, std::max<UINT>(USER_TIMER_MINIMUM, m_settings.interval), nullptr);
         m_timer2Interval = m_settings.interval;
@@ -466,10 +462,10 @@ void SaverWindow::userScroll(int request, int thumb)
 {
     int target = m_position;
     switch (request) {
-    case SB_LINELEFT: target -= 2; break;
-    case SB_LINERIGHT: target += 2; break;
-    case SB_PAGELEFT: target -= 5; break;
-    case SB_PAGERIGHT: target += 5; break;
+    case SB_LINELEFT: target -= ScrollLineStep; break;
+    case SB_LINERIGHT: target += ScrollLineStep; break;
+    case SB_PAGELEFT: target -= ScrollPageStep; break;
+    case SB_PAGERIGHT: target += ScrollPageStep; break;
     case SB_LEFT: target = ScrollMin; break;
     case SB_RIGHT: target = ScrollMax; break;
     case SB_THUMBTRACK:

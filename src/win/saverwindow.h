@@ -89,8 +89,6 @@ private:
     std::string m_missingText;
     bool m_missingShown = false;
     bool m_activated = false;
-    bool m_restored = false;
-    bool m_saved = false;
     bool m_closing = false;
     bool m_timer2On = false, m_timer3On = false;
     UINT m_timer2Interval = 0;

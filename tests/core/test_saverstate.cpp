@@ -99,6 +99,28 @@ TEST(SaverState, KeysEndOnlyAnOwnWindowThatHoldsTheFocus)
     }
 }
 
+TEST(SaverState, TheTickTimerRunsOnlyWithAutoScrollAndANonZeroInterval)
+{
+    SaverState s;
+    EXPECT_FALSE(s.autoScrollTicks(50));
+    s.pictureClicked();
+    EXPECT_TRUE(s.autoScrollTicks(50));
+    EXPECT_FALSE(s.autoScrollTicks(0));
+}
+
+TEST(SaverState, OnlyTheFirstCloseAfterTheRestoreWritesThePosition)
+{
+    SaverState notShown;
+    EXPECT_FALSE(notShown.closeWritesPosition());
+    notShown.positionRestored();
+    EXPECT_FALSE(notShown.closeWritesPosition());   // the close has run already
+
+    SaverState shown;
+    shown.positionRestored();
+    EXPECT_TRUE(shown.closeWritesPosition());
+    EXPECT_FALSE(shown.closeWritesPosition());
+}
+
 TEST(SaverState, EnglishCaptionTogglesTheLinkLine)
 {
     SaverState s;
