@@ -1,9 +1,11 @@
 // Start-up: decides the mode from the command line, refuses a second instance,
 // and creates the one main window of the run.
 #include "core/errors.h"
+#include "core/idleinhibit.h"
 #include "core/inttext.h"
 #include "core/mode.h"
 #include "core/positionstore.h"
+#include "platform/idleinhibit.h"
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
 #include "platform/paths.h"
@@ -282,6 +284,9 @@ int main(int argc, char **argv) {
     } else {
         form->winId();
         skipTaskbar(form);
+        // A person is watching: the desktop neither blanks nor locks while the window is shown.
+        if (keepsDesktopAwake(cl.mode, cl.hosted))
+            new IdleInhibitor(form);
         form->showFullScreen();
         form->raise();
         // A screen saver takes the keyboard itself, even where no window manager runs.

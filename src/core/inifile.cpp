@@ -175,7 +175,9 @@ std::string IniText::withValues(std::string_view section, const IniKeyValues &ke
         std::string_view lineKey;
     };
     std::vector<Pending> pending;
-    for (const auto &[key, value] : keyValues) {
+    for (const auto &keyValue : keyValues) {
+        const std::string &key = keyValue.first;
+        const std::string &value = keyValue.second;
         auto same = std::find_if(pending.begin(), pending.end(),
                                  [&](const Pending &p) { return equalsNoCase(p.key, key); });
         if (same == pending.end()) {
@@ -192,7 +194,8 @@ std::string IniText::withValues(std::string_view section, const IniKeyValues &ke
     std::string_view eol = "\n";
     if (m_textBegin < text.size()) {
         const Line first = lineAt(text, m_textBegin);
-        if (first.end - first.textEnd == 2)
+        // "\r\n", or a lone "\r" ending the file that a write turns into one.
+        if (first.textEnd < first.end && text[first.textEnd] == '\r')
             eol = "\r\n";
     }
 

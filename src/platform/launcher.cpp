@@ -7,12 +7,17 @@
 #include "platform/process.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace tavrel {
 
 std::string writeDesktopLauncher(const std::string &exePath)
 {
+    // A launcher for a program file that is gone could start nothing.
+    struct stat st {};
+    if (::stat(exePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error("The program file " + exePath + " is no longer there, so no launcher was written for it");
     const std::string folder = desktopDir();
     const std::string path = folder + "/" + LauncherFileName;
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include "platform/screensaverinstall.h"
 
 #include "core/errors.h"
+#include "core/saverinstall.h"
 #include "core/xscreensaverconfig.h"
 #include "platform/posixfiles.h"
 #include "platform/paths.h"
@@ -47,19 +48,33 @@ bool scrFileExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void installScreenSaver(const std::string &scrPath)
+bool installScreenSaver(const std::string &scrPath)
 {
-    const std::string path = xscreensaverFilePath();
-    const std::string config = readConfig(path);
-    replaceFileAtomically(path, registerDisplayMode(config, scrPath));
     // xscreensaver 6 calls its settings window xscreensaver-settings; older
     // releases call it xscreensaver-demo.
+    std::string xscreensaverSettings;
     for (const char *settings : {"xscreensaver-settings", "xscreensaver-demo"}) {
         if (!findInPath(settings).empty()) {
-            startDetached({settings});
+            xscreensaverSettings = settings;
             break;
         }
     }
+    InstalledDaemons found;
+    found.xscreensaver = !xscreensaverSettings.empty() || !findInPath("xscreensaver").empty();
+    found.mate = !findInPath("mate-screensaver").empty();
+    found.xfce = !findInPath("xfce4-screensaver").empty();
+    const InstallPlan plan = planInstall(found, xscreensaverSettings);
+    if (plan.noDaemon)
+        return false;
+
+    if (plan.xscreensaverFile) {
+        const std::string path = xscreensaverFilePath();
+        const std::string config = readConfig(path);
+        replaceFileAtomically(path, registerDisplayMode(config, scrPath));
+    }
+    if (!plan.settingsProgram.empty())
+        startDetached({plan.settingsProgram});
+    return true;
 }
 
 } // namespace tavrel

@@ -1,5 +1,6 @@
 #include "ui/setup.h"
 
+#include "core/saverinstall.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "platform/launcher.h"
@@ -142,7 +143,10 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     };
     s.writeDesktopLauncher = [] { tavrel::writeDesktopLauncher(tavrel::executablePath()); };
     s.scrFileExists = [](const std::string &path) { return tavrel::scrFileExists(path); };
-    s.installScreenSaver = [](const std::string &path) { tavrel::installScreenSaver(path); };
+    s.installScreenSaver = [](const std::string &path) {
+        if (!tavrel::installScreenSaver(path))
+            services().showInformation(QApplication::activeWindow(), QString::fromLatin1(tavrel::NoScreenSaverDaemonMessage));
+    };
     s.quitProgram = [] { QCoreApplication::quit(); };
     return s;
 }

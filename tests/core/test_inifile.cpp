@@ -44,6 +44,8 @@ const ReadCase readCases[] = {
     {"header text after ']' ignored", "[s] junk\nk=5\n", "s", "k", "5"},
     {"line without '=' is no key", "[s]\nk\nk=3\n", "s", "k", "3"},
     {"NUL is an ordinary byte", std::string("[s]\nk=a\0b\n", 10), "s", "k", std::string("a\0b", 3)},
+    {"byte-order mark before the header", "\xEF\xBB\xBF[s]\r\nk=5\r\n", "s", "k", "5"},
+    {"byte-order mark before a key of no section", "\xEF\xBB\xBFk=1\n[s]\n", "s", "k", "<def>"},
     {"value cut at 2047 bytes", "[s]\nk=" + std::string(5000, 'v') + "\n", "s", "k",
      std::string(2047, 'v')},
 };
@@ -88,6 +90,9 @@ const WriteCase writeCases[] = {
     {"comment that looks like the key is kept", "[s]\n;k=1\n", "s", "k", "v", "[s]\nk=v\n;k=1\n"},
     {"same key in another section untouched", "[t]\nk=1\n", "s", "k", "v", "[t]\nk=1\n[s]\nk=v\n"},
     {"newlines in a value cannot add lines", "", "s", "k", "a\nb\rc", "[s]\nk=a b c\n"},
+    {"byte-order mark kept in front", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "s", "k", "2",
+     "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+    {"file of only a byte-order mark", "\xEF\xBB\xBF", "s", "k", "v", "\xEF\xBB\xBF[s]\nk=v\n"},
     {"other bytes kept, NUL included", std::string("[o]\nq=\0\xff\n", 9), "s", "k", "v",
      std::string("[o]\nq=\0\xff\n[s]\nk=v\n", 17)},
 };
@@ -118,6 +123,19 @@ TEST(IniText, noiseNeverBreaksWriteThenRead)
         ASSERT_EQ(IniFile::readFromText(written, "a", "k", "<def>"),
                   IniFile::readFromText(noise, "a", "k", "<def>"))
             << round;
+    }
+    // Several keys written in one pass give the text of writing them one by one.
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"k", "1"}, {"b", "2"}, {"K", "3"}, {"new", "4"}, {"a", "5"}};
+    for (int round = 0; round < 3000; ++round) {
+        std::string noise;
+        const int length = static_cast<int>(rng() % 200);
+        for (int i = 0; i < length; ++i)
+            noise += alphabet[rng() % alphabet.size()];
+        std::string oneByOne = noise;
+        for (const auto &[key, value] : keys)
+            oneByOne = IniFile::writeToText(oneByOne, "s", key, value);
+        ASSERT_EQ(IniText(noise).withValues("s", keys), oneByOne) << round;
     }
     const std::string longLine(3'000'000, 'x');
     EXPECT_EQ(IniFile::readFromText(longLine, "s", "k", "d"), "d");

@@ -67,9 +67,6 @@ TEST(IniFileOnDisk, writeCreatesTheFileAndLeavesNoTemporary)
     ini.writeStrings("s", {{"a", "1"}, {"k", "2"}});
     EXPECT_EQ(readBytes(tmp.file("new.ini")), "[s]\nk=2\na=1\n");
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"new.ini"});
-    struct stat st {};
-    ASSERT_EQ(::stat(tmp.file("new.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(IniFileOnDisk, writeThroughASymlinkKeepsTheLink)
@@ -169,5 +166,81 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// Modes: a new file gets what the umask leaves of rw for all (rwx for the
+// launcher, a file of the program's own); a replaced data file keeps its mode
+// whatever the umask; a replaced file of the program's own gets the new mode.
+TEST(AtomicWriter, newFilesFollowTheUmaskAndReplacedFilesKeepTheirMode)
+{
+    struct Case {
+        const char *why;
+        mode_t umask;
+        mode_t existing;   // 0: no file yet
+        ReplaceOptions options;
+        mode_t expected;
+    };
+    const ReplaceOptions program{ReplaceOptions::Links::Replace, 0777, false};
+    const Case cases[] = {
+        {"new file, umask 077", 077, 0, {}, 0600},
+        {"new file, umask 022", 022, 0, {}, 0644},
+        {"new file, umask 002", 002, 0, {}, 0664},
+        {"replaced file keeps 0640 under umask 077", 077, 0640, {}, 0640},
+        {"replaced file keeps 0666 under umask 022", 022, 0666, {}, 0666},
+        {"new program file, umask 077", 077, 0, program, 0700},
+        {"new program file, umask 022", 022, 0, program, 0755},
+        {"replaced program file gets the new mode", 022, 0600, program, 0755},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir tmp;
+        const std::string path = tmp.file("f");
+        if (c.existing) {
+            writeBytes(path, "old");
+            ::chmod(path.c_str(), c.existing);
+        }
+        const mode_t before = ::umask(c.umask);
+        replaceFileAtomically(path, "new", c.options);
+        ::umask(before);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(readBytes(path), "new");
+        EXPECT_EQ(tmp.names(), std::vector<std::string>{"f"});
+    }
+}
+
+// The INI files go through the same writer: a new settings file under umask 077
+// is private to its owner.
+TEST(AtomicWriter, newIniFileFollowsTheUmask)
+{
+    TempDir tmp;
+    const mode_t before = ::umask(077);
+    IniFile(tmp.file("tavrelsvr.INI")).writeString("settings", "speed", "5");
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.file("tavrelsvr.INI").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// The reader takes regular files only, bounded in length: nothing that is not a
+// file can hang it or fill memory.
+TEST(FileReader, onlyRegularFilesOfBoundedLength)
+{
+    TempDir tmp;
+    writeBytes(tmp.file("plain"), "abc");
+    ::mkfifo(tmp.file("fifo").c_str(), 0600);
+    std::filesystem::create_directory(tmp.file("folder"));
+    std::filesystem::create_symlink("/dev/zero", tmp.file("zero"));
+    std::filesystem::create_symlink(tmp.file("plain"), tmp.file("link"));
+    std::filesystem::create_symlink(tmp.file("nowhere"), tmp.file("dangling"));
+    writeBytes(tmp.file("big"), std::string(100, 'x'));
+
+    EXPECT_EQ(readRegularFile(tmp.file("plain"), 100), "abc");
+    EXPECT_EQ(readRegularFile(tmp.file("link"), 100), "abc");
+    EXPECT_EQ(readRegularFile(tmp.file("big"), 100), std::string(100, 'x'));
+    for (const char *absent : {"missing", "fifo", "folder", "zero", "dangling", "plain/below"})
+        EXPECT_EQ(readRegularFile(tmp.file(absent), 100), std::nullopt) << absent;
+    EXPECT_THROW(readRegularFile(tmp.file("big"), 99), FileTooLargeError);
+}
 
 } // namespace
