@@ -278,8 +278,7 @@ int main(int argc, char **argv) {
         if (cl.hosted) {
             // Nothing activates a window inside the daemon's: load the picture and scroll at once.
             ErrorReport::guarded([form] { form->FormActivate(); });
-            form->Timer3->setEnabled(false);
-            form->Panel1Click();
+            form->scrollAtOnce();
         }
     } else {
         form->winId();

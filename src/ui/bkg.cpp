@@ -77,9 +77,9 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     Timer2->setInterval(50);
     connect(Timer2, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer2Timer(); }); });
     Timer3 = new SaverTimer(this);
-    Timer3->setInterval(20000);
+    Timer3->setInterval(ResumeDelayMs);
     connect(Timer3, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer3Timer(); }); });
-    Timer3->setEnabled(true);   // counts from the window's creation
+    Timer3->setEnabled(m_state.resumeTimer());   // counts from the window's creation
 
     // Activation runs again when the focus comes back from a settings dialog.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
@@ -160,8 +160,8 @@ void TSaverForm::buildControls() {
     ScrollBar1 = new TScrollBar(Panel1);
     place(ScrollBar1, d.ScrollBar1);
     ScrollBar1->setRange(ScrollMin, ScrollMax);
-    ScrollBar1->setSingleStep(2);
-    ScrollBar1->setPageStep(5);
+    ScrollBar1->setSingleStep(ScrollLineStep);
+    ScrollBar1->setPageStep(ScrollPageStep);
     ScrollBar1->setCursor(Qt::PointingHandCursor);
     connect(ScrollBar1, &QScrollBar::actionTriggered, this,
             [this](int) { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
@@ -293,9 +293,7 @@ void TSaverForm::applyLayout(const SaverLayout &l) {
     place(BitBtn1, l.BitBtn1);
     place(BitBtn2, l.BitBtn2);
     place(Button1, l.Button1);
-    // The notes text always fills the notes panel's inner area.
-    const int inset = 8;
-    Memo1->setGeometry(inset, inset, Panel3->width() - 2 * inset - 4, Panel3->height() - 2 * inset - 4);
+    place(Memo1, notesTextRect(l.Panel3));
     Button1->raise();
 }
 
@@ -311,6 +309,7 @@ void TSaverForm::showEvent(QShowEvent *event) {
         return;
     restorePositionStore();
     m_restored = true;
+    m_state.positionRestored();
     FormShow();
     if (m_options.mode == ModeRun && !m_options.hosted && windowHandle()) {
         // The window activates once its first frame is on the screen, whether
@@ -409,11 +408,8 @@ void TSaverForm::savePositionStore() {
 }
 
 void TSaverForm::closeAction() {
-    if (m_saved)
-        return;
-    m_saved = true;
-    // 1. PositionStore, once the window has restored it.
-    if (m_restored)
+    // 1. PositionStore, by the first close once the window has restored it.
+    if (m_state.closeWritesPosition())
         ErrorReport::guarded([this] { savePositionStore(); });
     // 2. The cursor visible again; no grab left behind.
     while (QApplication::overrideCursor())
@@ -437,12 +433,11 @@ void TSaverForm::BitBtn1Click() {
 void TSaverForm::keyPressEvent(QKeyEvent *event) {
     // FormKeyDown: only keys pressed while the window itself holds the focus;
     // keys a control leaves unused (a letter on the scroll bar) do nothing.
-    if (m_options.hosted || m_options.mode == ModePreview)
-        return;
-    if (QWidget *focus = focusWidget(); focus && focus != this)
+    QWidget *focus = focusWidget();
+    if (!m_state.keyPressed(m_options.hosted || m_options.mode == ModePreview, !focus || focus == this))
         return;
     event->accept();
-    Label7->show();
+    Label7->setVisible(m_state.linkShown());
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     close();
@@ -523,21 +518,32 @@ void TSaverForm::Timer2Timer() {
     emit ticked(ScrollBar1->value());
 }
 
+// The timers and the picture's cursor as the handler state decides them.
+void TSaverForm::showState() {
+    Timer2->setEnabled(m_state.autoScroll());
+    Timer3->setEnabled(m_state.resumeTimer());
+    Image1->setCursor(m_state.pictureCursor() == PictureCursor::Pointing ? Qt::PointingHandCursor
+                                                                          : Qt::ForbiddenCursor);
+}
+
 void TSaverForm::Timer3Timer() {
-    if (!Panel3->isHidden())
-        return;   // stays on: the next tick tries again
-    Timer2->setEnabled(true);
-    Timer3->setEnabled(false);
+    m_state.resumeTimerFired();
+    showState();
 }
 
 void TSaverForm::Panel1Click() {
-    Timer2->setEnabled(true);
-    Image1->setCursor(Qt::ForbiddenCursor);
+    m_state.pictureClicked();
+    showState();
+}
+
+void TSaverForm::scrollAtOnce() {
+    m_state.scrollAtOnce();
+    showState();
 }
 
 void TSaverForm::ScrollBar1Scroll() {
-    Timer2->setEnabled(false);
-    Image1->setCursor(Qt::PointingHandCursor);
+    m_state.userScrolled();
+    showState();
     Captions c = currentCaptions();
     scrollCaptionUpdate(ScrollBar1->value(), settings.ShowLatin, settings.ShowEnglish, captionTexts(), c);
     setCaptions(c);
@@ -564,14 +570,16 @@ void TSaverForm::BitBtn2Click() {
     fillNotes();
     Panel3->show();
     Panel3->raise();
-    Timer2->setEnabled(false);
+    m_state.notesOpened();
+    showState();
     setCursor(Qt::ArrowCursor);
 }
 
 void TSaverForm::Memo1Click() {
     const bool focusInside = Panel3->isAncestorOf(QApplication::focusWidget());
     Panel3->hide();
-    Image1->setCursor(Qt::PointingHandCursor);
+    m_state.notesClicked();
+    showState();
     // A hidden control's focus goes to the window itself, so the next key closes it.
     if (focusInside || !QApplication::focusWidget())
         setFocus(Qt::OtherFocusReason);
@@ -588,8 +596,9 @@ void TSaverForm::Button1Click() {
 }
 
 void TSaverForm::Label6Click() {
-    Label7->setVisible(Label7->isHidden());
-    if (!Label7->isHidden())
+    m_state.englishClicked();
+    Label7->setVisible(m_state.linkShown());
+    if (m_state.linkShown())
         Label7->raise();
 }
 
