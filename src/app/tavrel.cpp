@@ -5,6 +5,7 @@
 #include "core/inttext.h"
 #include "core/mode.h"
 #include "core/positionstore.h"
+#include "core/uitexts.h"
 #include "platform/idleinhibit.h"
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
@@ -99,7 +100,7 @@ protected:
 };
 
 [[noreturn]] void applicationError(const QString &message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), message + QLatin1Char('.'),
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(uitext::StartupErrorTitle), message + QLatin1Char('.'),
                     QMessageBox::Ok);
     box.exec();
     std::exit(1);

@@ -1,5 +1,7 @@
 #include "core/desktopentry.h"
 
+#include "core/uitexts.h"
+
 #include <string_view>
 
 namespace tavrel {
@@ -68,7 +70,7 @@ std::string launcherText(const std::string &exePath)
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Version=1.0\n";
-    text += "Name=Run Tavrel Veredidu\n";
+    text += std::string("Name=") + uitext::ShortcutName + "\n";
     text += "Comment=Tavrel Veredidu Scroller\n";
     text += "Exec=" + escapeStringValue(quoteExecArgument(exePath) + " /s") + "\n";
     text += "Path=" + escapeStringValue(folder) + "\n";

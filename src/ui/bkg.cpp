@@ -5,6 +5,7 @@
 #include "core/inttext.h"
 #include "core/positionstore.h"
 #include "core/texts.h"
+#include "core/uitexts.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
 
@@ -64,7 +65,7 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     SaverForm = this;
     initArt();
-    setWindowTitle(QStringLiteral("The Tavrel Veredidu"));
+    setWindowTitle(QString::fromUtf8(uitext::WindowTitle));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
     setFont(designFont("MS Sans Serif", 11));
@@ -109,7 +110,7 @@ void TSaverForm::buildControls() {
     Image4->setGeometry(0, 0, 185, 105);
     Image4->hide();   // its picture is read when a preview shows it
 
-    Label7 = new TClickLabel(QStringLiteral("More tapestries to scroll at www.example.org/tavrel"), this);
+    Label7 = new TClickLabel(QString::fromUtf8(uitext::LinkLine), this);
     Label7->setGeometry(26, 44, 256, 19);
     Label7->setFont(designFont("Arial", 16, true));
     setColors(Label7, Qt::yellow);
@@ -140,20 +141,17 @@ void TSaverForm::buildControls() {
         return l;
     };
     Label2 = caption(d.Label2,
-                     QStringLiteral("Look at the Notes then click the tapestry and it will scroll. Click the scrollbar "
-                                    "and it will stop scrolling.\nYou can scroll manually to any point on the tapestry "
-                                    "and it will stop scrolling. Click on the tapestry and it will scroll again from "
-                                    "the new point"));
+                     QString::fromUtf8(uitext::FirstCommentary));
     Label2->setCursor(Qt::ForbiddenCursor);
-    Label4 = new TValueLabel(QStringLiteral("scroll position"), Panel1);
+    Label4 = new TValueLabel(QString::fromUtf8(uitext::PositionLabel), Panel1);
     Label4->setGeometry(16, 435, 52, 10);
     Label4->setFont(designFont("MS Serif", 8));
     setColors(Label4, Silver, Maroon);
     // Its top row lies under the caption strip's bottom row: the strip stays on top.
     Label4->stackUnder(Image3);
-    Label5 = caption(d.Label5, QStringLiteral("Literal Latin"));
+    Label5 = caption(d.Label5, QString::fromUtf8(uitext::FirstLatin));
     Label5->setFont(designFont("Book Antiqua", 11, true));
-    Label6 = caption(d.Label6, QStringLiteral("Literal English"));
+    Label6 = caption(d.Label6, QString::fromUtf8(uitext::FirstEnglish));
     connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
     m_captions = Captions{Label2->text().toStdString(), Label5->text().toStdString(), Label6->text().toStdString()};
 
@@ -186,7 +184,7 @@ void TSaverForm::buildControls() {
     place(BitBtn2, d.BitBtn2);
     BitBtn2->setPicture(artPicture(QStringLiteral("notes.px")));
     BitBtn2->setCursor(Qt::PointingHandCursor);
-    BitBtn2->setToolTip(QStringLiteral("Read instructions and notes and access settings"));
+    BitBtn2->setToolTip(QString::fromUtf8(uitext::NotesHint));
     connect(BitBtn2, &QAbstractButton::clicked, this, [this] { BitBtn2Click(); });
 
     BitBtn1 = new TPictureButton(Panel1);
@@ -194,7 +192,7 @@ void TSaverForm::buildControls() {
     BitBtn1->setPicture(artPicture(QStringLiteral("close.px")));
     BitBtn1->setCursor(Qt::PointingHandCursor);
     BitBtn1->setToolTip(
-        QStringLiteral("Close screensaver here. Normal mouse movement and key press closure is disabled"));
+        QString::fromUtf8(uitext::CloseHint));
     connect(BitBtn1, &QAbstractButton::clicked, this, [this] { BitBtn1Click(); });
 
     Panel4 = new TPanel(Panel1);
@@ -224,7 +222,7 @@ void TSaverForm::buildControls() {
         Memo1->setPalette(pal);
     }
     connect(Memo1, &TMemo::clicked, this, [this] { Memo1Click(); });
-    Button1 = new QPushButton(QStringLiteral("Settings"), Panel3);
+    Button1 = new QPushButton(QString::fromUtf8(uitext::SettingsButton), Panel3);
     Button1->setGeometry(698, 52, 75, 14);
     Button1->setFont(designFont("MS Sans Serif", 10));
     Button1->raise();
