@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite: the tests of the
 # normal build, the same tests again in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer (leak checking on), and a short run of every fuzz
-# target.
+# UndefinedBehaviorSanitizer (leak checking on), a short run of every fuzz
+# target, then the Windows build with its tests under Wine (TAVREL_WINDOWS=0
+# leaves that out).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -27,4 +28,11 @@ if [ "${TAVREL_QUICK:-0}" != 1 ]; then
 
   echo "== Fuzz targets, a short bounded run each"
   "$here/fuzz/run.sh" 20
+fi
+
+if [ "${TAVREL_WINDOWS:-1}" != 0 ]; then
+  echo "== The Windows build and its tests under Wine"
+  started=$SECONDS
+  "$here/scripts/build-windows.sh" --test
+  echo "Windows build and tests: $((SECONDS - started)) s"
 fi

@@ -7,6 +7,7 @@
 #include "core/inttext.h"
 #include "core/mode.h"
 #include "core/positionstore.h"
+#include "core/uitexts.h"
 #include "platform/idleinhibit.h"
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
@@ -102,7 +103,7 @@ protected:
 };
 
 [[noreturn]] void applicationError(const QString &message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), message + QLatin1Char('.'),
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(uitext::StartupErrorTitle), message + QLatin1Char('.'),
                     QMessageBox::Ok);
     box.exec();
     std::exit(1);
@@ -302,8 +303,7 @@ void showEmbedded(TSaverForm *form, const HostWindow &host, bool hosted) {
     if (hosted) {
         // Nothing activates a window inside the daemon's: load the picture and scroll at once.
         ErrorReport::guarded([form] { form->FormActivate(); });
-        form->Timer3->setEnabled(false);
-        form->Panel1Click();
+        form->scrollAtOnce();
     }
 }
 

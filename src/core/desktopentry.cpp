@@ -1,6 +1,7 @@
 #include "core/desktopentry.h"
 
 #include "core/errors.h"
+#include "core/uitexts.h"
 
 #include <string_view>
 
@@ -122,7 +123,7 @@ std::string launcherText(const std::string &exePath)
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Version=1.0\n";
-    text += "Name=Run Tavrel Veredidu\n";
+    text += std::string("Name=") + uitext::ShortcutName + "\n";
     text += "Comment=Tavrel Veredidu Scroller\n";
     std::string exec;
     for (const std::string &arg : launcherCommand(exePath))

@@ -90,4 +90,9 @@ std::optional<std::pair<std::string, std::string>> flushRightWord(const std::str
     return std::pair{line.substr(0, textEnd + 1), line.substr(wordStart + 1, end - wordStart)};
 }
 
+Rect notesTextRect(const Rect &notesPanel)
+{
+    return Rect{MemoLeft, MemoLeft, notesPanel.width - MemoInset, notesPanel.height - MemoInset};
+}
+
 } // namespace tavrel

@@ -31,4 +31,9 @@ SaverLayout layoutFor(const SaverLayout &current, int screenWidth, int screenHei
 // padding never wraps the word onto a line of its own. Nothing for other lines.
 std::optional<std::pair<std::string, std::string>> flushRightWord(const std::string &line);
 
+// The notes text inside the notes panel (Panel3), relative to the panel: it
+// always fills the panel's inner area, 8 pixels in from the top-left corner
+// and 12 from the right and bottom edges (the panel's frame and bevels).
+Rect notesTextRect(const Rect &notesPanel);
+
 } // namespace tavrel

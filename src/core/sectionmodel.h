@@ -8,6 +8,8 @@ namespace tavrel {
 
 inline constexpr int ScrollMin = 0;
 inline constexpr int ScrollMax = 31550;
+inline constexpr int ScrollLineStep = 2;       // the scroll bar's arrows and arrow keys
+inline constexpr int ScrollPageStep = 5;       // a click beside the handle, Page Up and Down
 inline constexpr int SectionSplit = 13867;     // > : section B, < : section A
 inline constexpr int SectionBOrigin = 13855;   // panorama position of section B's column 0
 inline constexpr int WrapPosition = 31500;     // > while B is loaded: back to 0

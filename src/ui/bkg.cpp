@@ -6,6 +6,7 @@
 #include "core/positionstore.h"
 #include "core/texts.h"
 #include "platform/paths.h"
+#include "core/uitexts.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
 
@@ -63,7 +64,7 @@ QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), stati
 TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
     initArt();
-    setWindowTitle(QStringLiteral("The Tavrel Veredidu"));
+    setWindowTitle(QString::fromUtf8(uitext::WindowTitle));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
     setFont(designFont("MS Sans Serif", 11));
@@ -76,9 +77,9 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     Timer2->setInterval(50);
     connect(Timer2, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer2Timer(); }); });
     Timer3 = new SaverTimer(this);
-    Timer3->setInterval(20000);
+    Timer3->setInterval(ResumeDelayMs);
     connect(Timer3, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer3Timer(); }); });
-    Timer3->setEnabled(true);   // counts from the window's creation
+    Timer3->setEnabled(m_state.resumeTimer());   // counts from the window's creation
 
     // Activation runs again when the focus comes back from a settings dialog.
     // The window's activation arrives before this signal, so at that moment
@@ -108,7 +109,7 @@ void TSaverForm::buildControls() {
     Image4->setGeometry(0, 0, 185, 105);
     Image4->hide();   // its picture is read when a preview shows it
 
-    Label7 = new TClickLabel(QStringLiteral("More tapestries to scroll at www.example.org/tavrel"), this);
+    Label7 = new TClickLabel(QString::fromUtf8(uitext::LinkLine), this);
     Label7->setGeometry(26, 44, 256, 19);
     Label7->setFont(designFont("Arial", 16, true));
     setColors(Label7, Qt::yellow);
@@ -139,28 +140,25 @@ void TSaverForm::buildControls() {
         return l;
     };
     Label2 = caption(d.Label2,
-                     QStringLiteral("Look at the Notes then click the tapestry and it will scroll. Click the scrollbar "
-                                    "and it will stop scrolling.\nYou can scroll manually to any point on the tapestry "
-                                    "and it will stop scrolling. Click on the tapestry and it will scroll again from "
-                                    "the new point"));
+                     QString::fromUtf8(uitext::FirstCommentary));
     Label2->setCursor(Qt::ForbiddenCursor);
-    Label4 = new TValueLabel(QStringLiteral("scroll position"), Panel1);
+    Label4 = new TValueLabel(QString::fromUtf8(uitext::PositionLabel), Panel1);
     Label4->setGeometry(16, 435, 52, 10);
     Label4->setFont(designFont("MS Serif", 8));
     setColors(Label4, Silver, Maroon);
     // Its top row lies under the caption strip's bottom row: the strip stays on top.
     Label4->stackUnder(Image3);
-    Label5 = caption(d.Label5, QStringLiteral("Literal Latin"));
+    Label5 = caption(d.Label5, QString::fromUtf8(uitext::FirstLatin));
     Label5->setFont(designFont("Book Antiqua", 11, true));
-    Label6 = caption(d.Label6, QStringLiteral("Literal English"));
+    Label6 = caption(d.Label6, QString::fromUtf8(uitext::FirstEnglish));
     connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
     m_captions = Captions{Label2->text().toStdString(), Label5->text().toStdString(), Label6->text().toStdString()};
 
     ScrollBar1 = new TScrollBar(Panel1);
     place(ScrollBar1, d.ScrollBar1);
     ScrollBar1->setRange(ScrollMin, ScrollMax);
-    ScrollBar1->setSingleStep(2);
-    ScrollBar1->setPageStep(5);
+    ScrollBar1->setSingleStep(ScrollLineStep);
+    ScrollBar1->setPageStep(ScrollPageStep);
     ScrollBar1->setCursor(Qt::PointingHandCursor);
     connect(ScrollBar1, &QScrollBar::actionTriggered, this,
             [this](int) { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
@@ -185,7 +183,7 @@ void TSaverForm::buildControls() {
     place(BitBtn2, d.BitBtn2);
     BitBtn2->setPicture(artPicture(QStringLiteral("notes.px")));
     BitBtn2->setCursor(Qt::PointingHandCursor);
-    BitBtn2->setToolTip(QStringLiteral("Read instructions and notes and access settings"));
+    BitBtn2->setToolTip(QString::fromUtf8(uitext::NotesHint));
     connect(BitBtn2, &QAbstractButton::clicked, this, [this] { BitBtn2Click(); });
 
     BitBtn1 = new TPictureButton(Panel1);
@@ -193,7 +191,7 @@ void TSaverForm::buildControls() {
     BitBtn1->setPicture(artPicture(QStringLiteral("close.px")));
     BitBtn1->setCursor(Qt::PointingHandCursor);
     BitBtn1->setToolTip(
-        QStringLiteral("Close screensaver here. Normal mouse movement and key press closure is disabled"));
+        QString::fromUtf8(uitext::CloseHint));
     connect(BitBtn1, &QAbstractButton::clicked, this, [this] { BitBtn1Click(); });
 
     Panel4 = new TPanel(Panel1);
@@ -223,7 +221,7 @@ void TSaverForm::buildControls() {
         Memo1->setPalette(pal);
     }
     connect(Memo1, &TMemo::clicked, this, [this] { Memo1Click(); });
-    Button1 = new QPushButton(QStringLiteral("Settings"), Panel3);
+    Button1 = new QPushButton(QString::fromUtf8(uitext::SettingsButton), Panel3);
     Button1->setGeometry(698, 52, 75, 14);
     Button1->setFont(designFont("MS Sans Serif", 10));
     Button1->raise();
@@ -292,9 +290,7 @@ void TSaverForm::applyLayout(const SaverLayout &l) {
     place(BitBtn1, l.BitBtn1);
     place(BitBtn2, l.BitBtn2);
     place(Button1, l.Button1);
-    // The notes text always fills the notes panel's inner area.
-    const int inset = 8;
-    Memo1->setGeometry(inset, inset, Panel3->width() - 2 * inset - 4, Panel3->height() - 2 * inset - 4);
+    place(Memo1, notesTextRect(l.Panel3));
     Button1->raise();
 }
 
@@ -316,6 +312,7 @@ void TSaverForm::showEvent(QShowEvent *event) {
         Image1->hide();
     restorePositionStore();
     m_restored = true;
+    m_state.positionRestored();
     FormShow();
     if (m_options.mode == ModeRun && !m_options.hosted && windowHandle()) {
         // The window activates once its first frame is on the screen, whether
@@ -416,11 +413,8 @@ void TSaverForm::savePositionStore() {
 }
 
 void TSaverForm::closeAction() {
-    if (m_saved)
-        return;
-    m_saved = true;
-    // 1. PositionStore, once the window has restored it.
-    if (m_restored)
+    // 1. PositionStore, by the first close once the window has restored it.
+    if (m_state.closeWritesPosition())
         ErrorReport::guarded([this] { savePositionStore(); });
     // 2. The cursor visible again; no grab left behind.
     while (QApplication::overrideCursor())
@@ -430,10 +424,8 @@ void TSaverForm::closeAction() {
 }
 
 void TSaverForm::keepPositionAtExit() {
-    if (m_saved)
-        return;
-    m_saved = true;
-    if (!m_restored)
+    // Only where no close has written it already (the same rule as the close).
+    if (!m_state.closeWritesPosition())
         return;
     try {
         savePositionStore();
@@ -457,12 +449,11 @@ void TSaverForm::BitBtn1Click() {
 void TSaverForm::keyPressEvent(QKeyEvent *event) {
     // FormKeyDown: only keys pressed while the window itself holds the focus;
     // keys a control leaves unused (a letter on the scroll bar) do nothing.
-    if (m_options.hosted || m_options.mode == ModePreview)
-        return;
-    if (QWidget *focus = focusWidget(); focus && focus != this)
+    QWidget *focus = focusWidget();
+    if (!m_state.keyPressed(m_options.hosted || m_options.mode == ModePreview, !focus || focus == this))
         return;
     event->accept();
-    Label7->show();
+    Label7->setVisible(m_state.linkShown());
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     close();
@@ -543,21 +534,32 @@ void TSaverForm::Timer2Timer() {
     emit ticked(ScrollBar1->value());
 }
 
+// The timers and the picture's cursor as the handler state decides them.
+void TSaverForm::showState() {
+    Timer2->setEnabled(m_state.autoScroll());
+    Timer3->setEnabled(m_state.resumeTimer());
+    Image1->setCursor(m_state.pictureCursor() == PictureCursor::Pointing ? Qt::PointingHandCursor
+                                                                          : Qt::ForbiddenCursor);
+}
+
 void TSaverForm::Timer3Timer() {
-    if (!Panel3->isHidden())
-        return;   // stays on: the next tick tries again
-    Timer2->setEnabled(true);
-    Timer3->setEnabled(false);
+    m_state.resumeTimerFired();
+    showState();
 }
 
 void TSaverForm::Panel1Click() {
-    Timer2->setEnabled(true);
-    Image1->setCursor(Qt::ForbiddenCursor);
+    m_state.pictureClicked();
+    showState();
+}
+
+void TSaverForm::scrollAtOnce() {
+    m_state.scrollAtOnce();
+    showState();
 }
 
 void TSaverForm::ScrollBar1Scroll() {
-    Timer2->setEnabled(false);
-    Image1->setCursor(Qt::PointingHandCursor);
+    m_state.userScrolled();
+    showState();
     Captions c = currentCaptions();
     scrollCaptionUpdate(ScrollBar1->value(), settings.ShowLatin, settings.ShowEnglish, captionTexts(), c);
     setCaptions(c);
@@ -584,14 +586,16 @@ void TSaverForm::BitBtn2Click() {
     fillNotes();
     Panel3->show();
     Panel3->raise();
-    Timer2->setEnabled(false);
+    m_state.notesOpened();
+    showState();
     setCursor(Qt::ArrowCursor);
 }
 
 void TSaverForm::Memo1Click() {
     const bool focusInside = Panel3->isAncestorOf(QApplication::focusWidget());
     Panel3->hide();
-    Image1->setCursor(Qt::PointingHandCursor);
+    m_state.notesClicked();
+    showState();
     // A hidden control's focus goes to the window itself, so the next key closes it.
     if (focusInside || !QApplication::focusWidget())
         setFocus(Qt::OtherFocusReason);
@@ -622,8 +626,9 @@ void TSaverForm::Button1Click() {
 }
 
 void TSaverForm::Label6Click() {
-    Label7->setVisible(Label7->isHidden());
-    if (!Label7->isHidden())
+    m_state.englishClicked();
+    Label7->setVisible(m_state.linkShown());
+    if (m_state.linkShown())
         Label7->raise();
 }
 

@@ -4,6 +4,7 @@
 #include "core/captiontables.h"
 #include "core/layout.h"
 #include "core/mode.h"
+#include "core/saverstate.h"
 #include "core/sectionmodel.h"
 #include "core/settings.h"
 #include "ui/savertimer.h"
@@ -59,6 +60,8 @@ public:
     void ScrollBar1Change();
     void ScrollBar1Scroll();
     void Panel1Click();
+    // Started by a screen-saver daemon: scrolls at once, the resume timer off.
+    void scrollAtOnce();
     void BitBtn1Click();   // close, then end the program
     void BitBtn2Click();
     void Memo1Click();
@@ -130,6 +133,7 @@ private:
     void buildControls();
     void fillNotes();
     void applyLayout(const SaverLayout &layout);
+    void showState();
     void restorePositionStore();
     void activate();   // an activation the saver acts on: focus, then FormActivate
     void savePositionStore();
@@ -143,7 +147,7 @@ private:
     SaverLayout m_layout;
     SectionModel m_sections{*this};
     bool m_restored = false;     // PositionStore read: the close may write it
-    bool m_saved = false;
+    SaverState m_state;          // what the handlers decide: timers, notes, cursor, link line, close
     bool m_activatedOnce = false;
     bool m_closing = false;
     bool m_createdPass = true;   // the set-up pass that runs at window creation

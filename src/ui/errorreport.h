@@ -3,13 +3,15 @@
 // A critical message box titled with the application title, the message with a
 // full stop appended. Tests (and the modes that run inside another program's
 // window, where no box may appear) replace the box with a sink.
+#include "core/uitexts.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
 
 namespace tavrel {
 
-inline const char *const ApplicationTitle = "Tavrel.";
+inline const char *const ApplicationTitle = uitext::ErrorTitle;
 
 namespace ErrorReport {
 

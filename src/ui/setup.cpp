@@ -2,6 +2,7 @@
 
 #include "core/saverinstall.h"
 #include "core/settings.h"
+#include "core/uitexts.h"
 #include "core/version.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -27,8 +28,8 @@ namespace tavrel {
 
 TSetupForm *SetupForm = nullptr;
 
-const char *const TSetupForm::WebAddress = "www.example.org/tavrel";
-const char *const TSetupForm::MailAddress = "support@example.org";
+const char *const TSetupForm::WebAddress = uitext::WebAddress;
+const char *const TSetupForm::MailAddress = uitext::MailAddress;
 
 namespace {
 
@@ -137,7 +138,7 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     s.hasHtmlHandler = [] { return tavrel::hasHtmlHandler(); };
     s.openUrl = [](const QString &url) { tavrel::openUrl(url.toStdString()); };
     s.showInformation = [](QWidget *parent, const QString &text) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Information, QString::fromUtf8(uitext::InformationTitle), text, QMessageBox::Ok, parent);
         box.exec();
     };
     s.writeDesktopLauncher = [] { tavrel::writeDesktopLauncher(tavrel::executablePath()); };
@@ -160,7 +161,7 @@ TSetupForm::Services &TSetupForm::services() {
 TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent) {
     SetupForm = this;
     tracker();
-    setWindowTitle(QStringLiteral("Setup"));
+    setWindowTitle(QString::fromUtf8(uitext::SetupTitle));
     // Dialog border: fixed size, a close box and nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(578, 269);
@@ -195,7 +196,7 @@ void TSetupForm::buildControls() {
     Label3->setGeometry(152, 8, 121, 28);
     Label3->setFont(arial);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label3->setText(QStringLiteral("Tavrel Works 2026\nVersion %1").arg(QLatin1String(tavrel::ProgramVersion)));
+    Label3->setText(QString::fromUtf8(uitext::VersionPrefix) + QLatin1String(tavrel::ProgramVersion));
     // The two lines stay centred in the design box; a wider font widens it.
     Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
 
@@ -204,12 +205,12 @@ void TSetupForm::buildControls() {
     Image2->setPicture(artPicture(QStringLiteral("setup.px")));
     Image2->setTransparentFromBottomLeft();
 
-    Label1 = new QLabel(QStringLiteral("Delay - How often the tapestry is moved in 1000ths of a sec"), this);
+    Label1 = new QLabel(QString::fromUtf8(uitext::DelayLabel), this);
     Label1->setGeometry(10, 139, 291, 14);
     Label1->setFont(arial);
     autoSize(Label1);
 
-    Label2 = new QLabel(QStringLiteral("by how many pixels"), this);
+    Label2 = new QLabel(QString::fromUtf8(uitext::PixelsLabel), this);
     Label2->setGeometry(370, 139, 97, 14);
     Label2->setFont(arial);
     autoSize(Label2);
@@ -231,19 +232,19 @@ void TSetupForm::buildControls() {
     autoSize(mdURLLabel1);
 
     mdURLLabel2 = new TClickLabel(
-        QStringLiteral("If you have any problems, suggestions or praise please contact - click this line"), this);
+        QString::fromUtf8(uitext::ContactLine), this);
     mdURLLabel2->setGeometry(8, 252, 365, 13);
     setBackground(mdURLLabel2, Yellow);
     setUpLinkLabel(mdURLLabel2, QStringLiteral("mailto:") + QLatin1String(MailAddress));
     autoSize(mdURLLabel2);
 
-    Label6 = new TClickLabel(QStringLiteral("  Click to add a desktop shortcut  "), this);
+    Label6 = new TClickLabel(QString::fromUtf8(uitext::ShortcutLine), this);
     Label6->setGeometry(35, 214, 159, 13);
     setBackground(Label6, Yellow);
     autoSize(Label6);
     connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
 
-    Label7 = new TClickLabel(QStringLiteral("  Click to install as current screensaver  "), this);
+    Label7 = new TClickLabel(QString::fromUtf8(uitext::InstallLine), this);
     Label7->setGeometry(35, 232, 187, 13);
     setBackground(Label7, Black);
     setTextColor(Label7, Yellow);
@@ -286,17 +287,17 @@ void TSetupForm::buildControls() {
             box->setGeometry(std::max(0, x + w - need), y, std::min(need, x + w), h);
         return box;
     };
-    topic = checkBox("Or check this box to jump from text topic to text topic after the delay as set above", 33, 160,
+    topic = checkBox(uitext::TopicBox, 33, 160,
                      410, 17, false);
-    resume = checkBox("Resume from last position", 297, 180, 146, 17, true);
+    resume = checkBox(uitext::ResumeBox, 297, 180, 146, 17, true);
     resume->setToolTip(
-        QStringLiteral("If this box is checked the Veredidu will resume from where it was when it was last displayed"));
-    fixed = checkBox("Fixed size/screen width", 311, 200, 132, 17, false);
+        QString::fromUtf8(uitext::ResumeHint));
+    fixed = checkBox(uitext::FixedBox, 311, 200, 132, 17, false);
     fixed->setFont(font());
     fixed->setToolTip(
-        QStringLiteral("The display normally is of a fixed size. Check this box to fit screen resolution"));
-    latin = checkBox("Display Literal Latin", 34, 179, 124, 17, false);
-    english = checkBox("Display Literal English", 34, 195, 124, 17, false);
+        QString::fromUtf8(uitext::FixedHint));
+    latin = checkBox(uitext::LatinBox, 34, 179, 124, 17, false);
+    english = checkBox(uitext::EnglishBox, 34, 195, 124, 17, false);
 
     QWidget::setTabOrder(Cancel, Edit1);
     QWidget::setTabOrder(Edit1, Edit2);
@@ -387,7 +388,7 @@ void TSetupForm::Label7Click() {
     if (services().scrFileExists(path))
         ErrorReport::guarded([&path] { services().installScreenSaver(path); });
     else
-        services().showInformation(this, QStringLiteral("Screensaver file Tavrel.scr not found"));
+        services().showInformation(this, QString::fromUtf8(uitext::ScrNotFound));
 }
 
 // --- Window events --------------------------------------------------------------------------

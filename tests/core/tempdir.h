@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace tavrel::test {
 
@@ -22,10 +26,23 @@ class TempDir {
 public:
     TempDir()
     {
+#ifdef _WIN32
+        // A fresh name that no other test run holds; '/' joins it like ProgramDir.
+        std::random_device seed;
+        for (;;) {
+            const std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                            ("tavrel-test-" + std::to_string(seed()));
+            if (std::filesystem::create_directory(p)) {
+                m_path = p.generic_string();
+                break;
+            }
+        }
+#else
         std::string tmpl = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();
         if (!::mkdtemp(tmpl.data()))
             throw std::runtime_error("mkdtemp failed");
         m_path = tmpl;
+#endif
     }
     ~TempDir()
     {
@@ -73,6 +90,7 @@ inline std::string readBytes(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifndef _WIN32
 inline bool runningAsRoot() { return ::geteuid() == 0; }
 
 // Makes every file write beyond `bytes` fail (EFBIG) while alive: a full disk
@@ -99,5 +117,6 @@ private:
     rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
 };
+#endif
 
 } // namespace tavrel::test

@@ -93,3 +93,20 @@ TEST(FlushRightWord, OnlyALastWordPaddedByALongRunOfBlanks)
     for (const auto &c : cases)
         EXPECT_EQ(flushRightWord(c.line), c.split) << '"' << c.line << '"';
 }
+
+TEST(Layout, NotesTextFillsThePanelsInnerArea)
+{
+    const struct {
+        Rect panel, text;
+    } cases[] = {
+        {{88, 224, 793, 329}, {8, 8, 773, 309}},   // the design panel gives the design text box
+        {{10, 0, 1004, 329}, {8, 8, 984, 309}},    // fitted to 1024: the width the later pass places Button1 by
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(notesTextRect(c.panel), c.text) << c.panel.width;
+    // The later layout pass places the Settings button 20 pixels in from this box's right edge.
+    const SaverLayout first = layoutFor(designLayout(), 1024, 768, true, true);
+    const SaverLayout later = layoutFor(first, 1024, 768, true, false);
+    const Rect text = notesTextRect(later.Panel3);
+    EXPECT_EQ(later.Button1.left + later.Button1.width, text.left + text.width - 20);
+}

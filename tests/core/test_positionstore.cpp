@@ -175,6 +175,7 @@ TEST(PositionStore, refusedSaveNamesTheFileAndWritesNothing)
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + tmp.file("missing/Tavrel.INI"));
     }
 
+#ifndef _WIN32   // a full disk is made with a POSIX file-size limit
     const std::string old = "[TSaverForm]\nScrollBar1_Position=42\n";
     writeBytes(tmp.file("Tavrel.INI"), old);
     PositionStore existing(tmp.file("Tavrel.INI"));
@@ -184,6 +185,7 @@ TEST(PositionStore, refusedSaveNamesTheFileAndWritesNothing)
     }
     EXPECT_EQ(readBytes(tmp.file("Tavrel.INI")), old);
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"Tavrel.INI"});
+#endif
 }
 
 // A store of millions of blank lines: read as no keys, never replaced.

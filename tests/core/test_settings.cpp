@@ -10,7 +10,9 @@
 #include <functional>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace tavrel;
 using tavrel::test::TempDir;
@@ -236,6 +238,7 @@ TEST(Settings, refusedSaveNamesThePathAndKeepsTheFile)
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + tmp.file("gone/tavrelsvr.INI"));
     }
 
+#ifndef _WIN32   // folder modes are POSIX; Windows rows: tests/win/test_winfiles.cpp
     // A read-only folder; root ignores permission bits, so there a full disk
     // refuses the write instead.
     try {
@@ -251,6 +254,7 @@ TEST(Settings, refusedSaveNamesThePathAndKeepsTheFile)
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + tmp.file("tavrelsvr.ini"));
     }
     ::chmod(tmp.dir().c_str(), 0755);
+#endif
     EXPECT_EQ(readBytes(tmp.file("tavrelsvr.ini")), old);
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"tavrelsvr.ini"});
 }

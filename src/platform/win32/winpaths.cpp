@@ -1,0 +1,86 @@
+#include "platform/win32/winpaths.h"
+
+#include "core/positionstore.h"
+#include "platform/win32/wintext.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace tavrel::win {
+
+namespace {
+std::wstring modulePath()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string withSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    return folder;
+}
+} // namespace
+
+std::string programFolder()
+{
+    const std::wstring path = modulePath();
+    return narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
+std::string programFileName()
+{
+    const std::wstring path = modulePath();
+    return narrow(path.substr(path.find_last_of(L"\\/") + 1));
+}
+
+std::string roamingAppData()
+{
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &path)))
+        result = withSlash(narrow(path));
+    CoTaskMemFree(path);
+    return result;
+}
+
+bool folderWritable(const std::string &folder)
+{
+    const std::wstring probe = widen(folder) + L".tavrel-write-test-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
+std::string settingsFolder(const std::string &programDir, const std::string &settingsName)
+{
+    if (folderWritable(programDir))
+        return programDir;
+    const std::string appData = roamingAppData();
+    if (appData.empty())
+        return programDir;
+    const std::string own = appData + "Tavrel\\";
+    CreateDirectoryW(widen(own).c_str(), nullptr);
+    // The first time, the user's copy starts as the file beside the program;
+    // an existing copy is never overwritten.
+    CopyFileW(widen(programDir + settingsName).c_str(), widen(own + settingsName).c_str(), TRUE);
+    return own;
+}
+
+std::string positionStorePath()
+{
+    return roamingAppData() + PositionStore::fileNameFor(programFileName());
+}
+
+} // namespace tavrel::win

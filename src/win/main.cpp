@@ -1,0 +1,86 @@
+// The Windows program: /s the full-screen saver, /c and no argument the
+// settings dialog, /p HWND a preview inside the host window.
+#include "core/errors.h"
+#include "core/inttext.h"
+#include "core/mode.h"
+#include "core/uitexts.h"
+#include "platform/win32/winpaths.h"
+#include "platform/win32/winservices.h"
+#include "platform/win32/wintext.h"
+#include "win/saverwindow.h"
+#include "win/setupdialog.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+using namespace tavrel;
+using namespace tavrel::win;
+
+namespace {
+std::vector<std::string> arguments()
+{
+    std::vector<std::string> args;
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    for (int i = 1; argv && i < argc; ++i)
+        args.push_back(narrow(argv[i]));
+    LocalFree(argv);
+    return args;
+}
+
+int applicationError(const std::string &message)
+{
+    MessageBoxW(nullptr, widen(message + ".").c_str(), widen(uitext::StartupErrorTitle).c_str(),
+                MB_OK | MB_ICONERROR);
+    return 1;
+}
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    const CommandLine cl = parseCommandLine(arguments());
+
+    // One copy at a time: a second start ends at once.
+    InstanceMutex mutex;
+    if (!mutex.first())
+        return 0;
+
+    const std::string programDir = programFolder();
+    const std::string settingsDir = settingsFolder(programDir, "tavrelsvr.ini");
+
+    if (cl.mode == ModeConfigure || cl.mode == ModeConfigureNoArgs) {
+        runSetupDialog(nullptr, programDir, settingsDir, false);
+        return 0;
+    }
+
+    SaverOptions options;
+    options.mode = cl.mode;
+    options.programDir = programDir;
+    options.settingsDir = settingsDir;
+    if (cl.mode == ModePreview) {
+        // The host's handle must be a number naming a window: otherwise the start-up fails.
+        const std::string text = cl.previewArg.value_or("");
+        try {
+            options.host = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<std::uint32_t>(StrToInt(text))));
+        } catch (const Error &e) {
+            return applicationError(e.what());
+        }
+        if (!IsWindow(options.host))
+            return applicationError("'" + text + "' is not a window handle");
+    } else {
+        options.positionStorePath = positionStorePath();
+    }
+
+    SaverWindow window(options);
+    if (!window.create())
+        return applicationError("The window cannot be created");
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}

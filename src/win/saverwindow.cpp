@@ -1,0 +1,763 @@
+#include "win/saverwindow.h"
+
+#include "core/autoscroll.h"
+#include "core/errors.h"
+#include "core/positionstore.h"
+#include "core/texts.h"
+#include "core/uitexts.h"
+#include "platform/win32/winservices.h"
+#include "platform/win32/wintext.h"
+#include "win/setupdialog.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace tavrel::win {
+
+namespace {
+constexpr UINT_PTR Timer2Id = 2;   // auto-scroll
+constexpr UINT_PTR Timer3Id = 3;   // resume
+constexpr UINT_PTR HostTimerId = 4;
+constexpr int SettingsButtonId = 101;
+constexpr int ScrollBarId = 102;
+
+constexpr COLORREF Maroon = RGB(128, 0, 0);
+constexpr COLORREF Silver = RGB(192, 192, 192);
+constexpr COLORREF Black = RGB(0, 0, 0);
+constexpr COLORREF Yellow = RGB(255, 255, 0);
+
+const wchar_t *const ClassName = L"TavrelSaverWindow";
+
+// The window's designed places, inside the frame (Panel1) or the window.
+constexpr Rect Label4Place{16, 435, 52, 10};
+constexpr Rect Panel2Place{16, 12, 481, 43};
+constexpr Rect Label3Place{168, 128, 352, 49};   // in the picture panel
+constexpr Rect Label7Place{26, 44, 256, 19};     // in the window
+constexpr int ImageTop = 8;                      // the picture's top in its panel
+
+HFONT designFont(const wchar_t *family, int pixels, bool bold = false)
+{
+    return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, family);
+}
+
+void fill(HDC dc, int x, int y, int w, int h, COLORREF c)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    SetDCBrushColor(dc, c);
+    const RECT r{x, y, x + w, y + h};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+COLORREF over(COLORREF base, int r, int g, int b, int alpha)
+{
+    auto mix = [alpha](int under, int top) { return (under * (255 - alpha) + top * alpha + 127) / 255; };
+    return RGB(mix(GetRValue(base), r), mix(GetGValue(base), g), mix(GetBValue(base), b));
+}
+
+enum class Bevel { None, Raised, Lowered };
+
+// A panel: its colour, a black single border, an outer and an inner bevel.
+void drawPanel(HDC dc, int x, int y, int w, int h, COLORREF color, Bevel outer, Bevel inner, int bevelWidth,
+               int borderWidth, bool singleBorder)
+{
+    fill(dc, x, y, w, h, color);
+    int l = x, t = y, r = x + w - 1, b = y + h - 1;   // inclusive
+    if (singleBorder) {
+        fill(dc, l, t, r - l + 1, 1, Black);
+        fill(dc, l, b, r - l + 1, 1, Black);
+        fill(dc, l, t, 1, b - t + 1, Black);
+        fill(dc, r, t, 1, b - t + 1, Black);
+        ++l, ++t, --r, --b;
+    }
+    const COLORREF light = over(color, 255, 255, 255, 150), dark = over(color, 0, 0, 0, 150);
+    auto bevel = [&](Bevel kind) {
+        for (int i = 0; i < bevelWidth; ++i) {
+            const COLORREF first = kind == Bevel::Raised ? light : dark;
+            const COLORREF second = kind == Bevel::Raised ? dark : light;
+            fill(dc, l, t, r - l + 1, 1, first);
+            fill(dc, l, t, 1, b - t + 1, first);
+            fill(dc, l, b, r - l + 1, 1, second);
+            fill(dc, r, t, 1, b - t + 1, second);
+            ++l, ++t, --r, --b;
+        }
+    };
+    if (outer != Bevel::None)
+        bevel(outer);
+    l += borderWidth, t += borderWidth, r -= borderWidth, b -= borderWidth;
+    if (inner != Bevel::None)
+        bevel(inner);
+}
+
+void drawText(HDC dc, const std::string &text, const RECT &r, HFONT font, COLORREF color, UINT format)
+{
+    const std::wstring w = widen(text);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, color);
+    SetBkMode(dc, TRANSPARENT);
+    RECT box = r;
+    DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &box, format | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+bool contains(const RECT &r, POINT p) { return PtInRect(&r, p) != FALSE; }
+
+RECT offset(const Rect &r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.left + dx + r.width, r.top + dy + r.height}; }
+
+std::string notesText()
+{
+    std::string text;
+    const auto &lines = texts::notes();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += "\r\n";
+        text += lines[i];
+    }
+    return text;
+}
+
+void registerClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefWindowProcW;   // replaced per window at creation
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = ClassName;
+    RegisterClassExW(&wc);
+    done = true;
+}
+} // namespace
+
+SaverWindow::SaverWindow(SaverOptions options) : m_options(std::move(options))
+{
+    m_layout = designLayout();
+    m_captions = Captions{uitext::FirstCommentary, uitext::FirstLatin, uitext::FirstEnglish};
+    m_positionLabel = uitext::PositionLabel;
+    m_arial11 = designFont(L"Arial", 11);
+    m_bookAntiqua11 = designFont(L"Book Antiqua", 11, true);
+    m_msSerif8 = designFont(L"MS Serif", 8);
+    m_arial16Bold = designFont(L"Arial", 16, true);
+    m_sansSerif10 = designFont(L"MS Sans Serif", 10);
+}
+
+SaverWindow::~SaverWindow()
+{
+    closeAction();
+    if (m_hwnd)
+        DestroyWindow(m_hwnd);
+    if (m_sectionBitmap)
+        DeleteObject(m_sectionBitmap);
+    if (m_backBitmap)
+        DeleteObject(m_backBitmap);
+    if (m_back)
+        DeleteDC(m_back);
+    for (HFONT f : {m_arial11, m_bookAntiqua11, m_msSerif8, m_arial16Bold, m_sansSerif10})
+        DeleteObject(f);
+}
+
+bool SaverWindow::create()
+{
+    registerClass();
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    DWORD style = WS_POPUP | WS_CLIPCHILDREN, exStyle = WS_EX_TOOLWINDOW;
+    int w = screenW, h = screenH;
+    HWND parent = nullptr;
+    if (m_options.host) {
+        RECT client{};
+        if (!GetClientRect(m_options.host, &client))
+            return false;
+        style = WS_CHILD | WS_CLIPCHILDREN;
+        exStyle = 0;
+        w = client.right - client.left;
+        h = client.bottom - client.top;
+        parent = m_options.host;
+    }
+    m_hwnd = CreateWindowExW(exStyle, ClassName, widen(uitext::WindowTitle).c_str(), style, 0, 0, w, h, parent,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!m_hwnd)
+        return false;
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SaverWindow::windowProc));
+    m_width = w;
+    m_height = h;
+
+    m_scrollBar = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 0, 0, 10,
+                                  8, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ScrollBarId)),
+                                  GetModuleHandleW(nullptr), nullptr);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+    si.nMin = ScrollMin;
+    si.nMax = ScrollMax;
+    si.nPage = 0;
+    si.nPos = 0;
+    SetScrollInfo(m_scrollBar, SB_CTL, &si, FALSE);
+    m_settingsButton = CreateWindowExW(0, L"BUTTON", widen(uitext::SettingsButton).c_str(),
+                                       WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 75, 14, m_hwnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(SettingsButtonId)),
+                                       GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(m_settingsButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_sansSerif10), FALSE);
+    if (m_options.mode == ModePreview)
+        EnableWindow(m_scrollBar, FALSE);   // a preview takes no input
+    else
+        addHints();
+
+    SetTimer(m_hwnd, Timer3Id, ResumeDelayMs, nullptr);
+    m_timer3On = true;
+    formCreate(true);
+
+    // The position kept from the last run; a failure here leaves what it left.
+    if (!m_options.positionStorePath.empty()) {
+        try {
+            setPosition(PositionStore(m_options.positionStorePath).restorePosition(m_position));
+        } catch (const std::exception &) {
+        }
+        m_state.positionRestored();
+    }
+
+    if (m_options.host) {
+        ShowWindow(m_hwnd, SW_SHOW);
+        SetTimer(m_hwnd, HostTimerId, 500, nullptr);
+    } else {
+        ShowWindow(m_hwnd, SW_SHOW);
+        SetForegroundWindow(m_hwnd);
+        SetFocus(m_scrollBar);
+        UpdateWindow(m_hwnd);
+        // Activation once the first frame is on the screen.
+        PostMessageW(m_hwnd, ActivateMessage, 0, 0);
+    }
+    return true;
+}
+
+// --- Hints over the two picture buttons ----------------------------------------------------
+
+void SaverWindow::addHints()
+{
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    m_hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+    static std::wstring closeHint = widen(uitext::CloseHint), notesHint = widen(uitext::NotesHint);
+    for (UINT_PTR id : {UINT_PTR(1), UINT_PTR(2)}) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = m_hwnd;
+        ti.uId = id;
+        ti.lpszText = id == 1 ? closeHint.data() : notesHint.data();
+        SendMessageW(m_hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    placeHints();
+}
+
+void SaverWindow::placeHints()
+{
+    if (!m_hints)
+        return;
+    for (UINT_PTR id : {UINT_PTR(1), UINT_PTR(2)}) {
+        TOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V1_SIZE;
+        ti.hwnd = m_hwnd;
+        ti.uId = id;
+        ti.rect = inWindow(id == 1 ? m_layout.BitBtn1 : m_layout.BitBtn2);
+        SendMessageW(m_hints, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+// --- Set-up, activation, close ----------------------------------------------------------
+
+void SaverWindow::formCreate(bool atWindowCreation)
+{
+    m_nextTopic = 0;
+    try {
+        readSaverSettings(m_options.settingsDir, m_settings);
+    } catch (const Error &e) {
+        // The pass ends here: the layout stays as it was.
+        syncTimers();
+        report(e.what());
+        return;
+    }
+    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    m_layout = layoutFor(m_layout, screenW, screenH, m_settings.FitScreenWidth, atWindowCreation);
+    placeHints();
+    const RECT sb = inWindow(m_layout.ScrollBar1);
+    MoveWindow(m_scrollBar, sb.left, sb.top, sb.right - sb.left, sb.bottom - sb.top, TRUE);
+    const Rect &p3 = m_layout.Panel3;
+    const Rect &b1 = m_layout.Button1;
+    MoveWindow(m_settingsButton, p3.left + b1.left, p3.top + b1.top, b1.width, b1.height, TRUE);
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    syncTimers();
+}
+
+void SaverWindow::activate()
+{
+    m_activated = true;
+    try {
+        m_sections.activate(m_settings.ResumeFromLast, m_options.programDir);
+    } catch (const Error &e) {
+        report(e.what());
+    }
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void SaverWindow::closeAction()
+{
+    if (m_state.closeWritesPosition() && !m_options.positionStorePath.empty()) {
+        WindowPlacement p;
+        p.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+        p.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        if (HDC dc = GetDC(nullptr)) {
+            p.pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+            ReleaseDC(nullptr, dc);
+        }
+        p.left = 0;
+        p.top = 0;
+        p.right = m_width;
+        p.bottom = m_height;
+        try {
+            PositionStore(m_options.positionStorePath).save(p, false, m_position);
+        } catch (const Error &e) {
+            report(e.what());
+        }
+    }
+    ReleaseCapture();
+    while (ShowCursor(TRUE) < 0) {
+    }
+}
+
+void SaverWindow::closeSaver()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    closeAction();
+    DestroyWindow(m_hwnd);
+}
+
+void SaverWindow::report(const std::string &message)
+{
+    if (m_options.mode == ModePreview)
+        return;   // inside another program's window: no boxes
+    MessageBoxW(m_hwnd, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
+}
+
+void SaverWindow::syncTimers()
+{
+    if (!m_hwnd)
+        return;
+    const bool want2 = m_state.autoScrollTicks(m_settings.interval);
+    if (want2 && (!m_timer2On || m_timer2Interval != m_settings.interval)) {
+        SetTimer(m_hwnd, Timer2Id, std::max<UINT>(USER_TIMER_MINIMUM, m_settings.interval), nullptr);
+        m_timer2Interval = m_settings.interval;
+    } else if (!want2 && m_timer2On) {
+        KillTimer(m_hwnd, Timer2Id);
+    }
+    m_timer2On = want2;
+    if (!m_state.resumeTimer() && m_timer3On) {
+        KillTimer(m_hwnd, Timer3Id);
+        m_timer3On = false;
+    }
+}
+
+// --- Sections ----------------------------------------------------------------------------
+
+void SaverWindow::setPosition(int value)
+{
+    const int clamped = std::clamp(value, ScrollMin, ScrollMax);
+    if (clamped == m_position)
+        return;
+    m_position = clamped;
+    SetScrollPos(m_scrollBar, SB_CTL, clamped, TRUE);
+    m_sections.positionChanged();
+}
+
+void SaverWindow::setPositionLabel(int value)
+{
+    m_positionLabel = std::to_string(value);
+    invalidatePanel(Label4Place);
+}
+
+void SaverWindow::setImageLeft(int left)
+{
+    if (left == m_imageLeft)
+        return;
+    m_imageLeft = left;
+    invalidatePanel(m_layout.Panel4);
+}
+
+bool SaverWindow::sectionFileExists(Section section) const
+{
+    const std::string path = m_options.programDir + (section == Section::A ? "tavrela.jpg" : "tavrelb.jpg");
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void SaverWindow::loadSection(Section section)
+{
+    const std::string path = m_options.programDir + (section == Section::A ? "tavrela.jpg" : "tavrelb.jpg");
+    Picture picture = loadJpeg(path);   // throws LoadError; the shown picture stays
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = picture.width;
+    bi.bmiHeader.biHeight = -picture.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits)
+        throw LoadError("Not enough memory for " + path);
+    std::copy(picture.pixels.begin(), picture.pixels.end(), static_cast<std::uint32_t *>(bits));
+    picture.pixels.clear();
+    picture.pixels.shrink_to_fit();
+    if (m_sectionBitmap)
+        DeleteObject(m_sectionBitmap);
+    m_sectionBitmap = bmp;
+    m_section = std::move(picture);
+    invalidatePanel(m_layout.Panel4);
+}
+
+void SaverWindow::showMissingFile(const std::string &caption)
+{
+    m_missingText = caption;
+    m_missingShown = true;
+    invalidatePanel(m_layout.Panel4);
+}
+
+// --- Ticks, scrolling, clicks ---------------------------------------------------------------
+
+void SaverWindow::setCaptions(const Captions &c)
+{
+    const bool changed = c.Label2 != m_captions.Label2 || c.Label5 != m_captions.Label5 || c.Label6 != m_captions.Label6;
+    m_captions = c;
+    if (changed)
+        invalidatePanel(m_layout.Image3);
+}
+
+void SaverWindow::tick()
+{
+    Captions c = m_captions;
+    const TickSettings tick{m_settings.TopicJump, m_settings.ScrollStep, m_settings.ShowLatin, m_settings.ShowEnglish};
+    try {
+        autoScrollTick(*this, tick, CaptionTexts{texts::commentary(), texts::latin(), texts::english()}, c,
+                       m_nextTopic);
+    } catch (const Error &e) {
+        report(e.what());
+        return;
+    }
+    setCaptions(c);
+}
+
+void SaverWindow::userScroll(int request, int thumb)
+{
+    int target = m_position;
+    switch (request) {
+    case SB_LINELEFT: target -= ScrollLineStep; break;
+    case SB_LINERIGHT: target += ScrollLineStep; break;
+    case SB_PAGELEFT: target -= ScrollPageStep; break;
+    case SB_PAGERIGHT: target += ScrollPageStep; break;
+    case SB_LEFT: target = ScrollMin; break;
+    case SB_RIGHT: target = ScrollMax; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: target = thumb; break;
+    default: break;   // SB_ENDSCROLL: the action ends where it is
+    }
+    try {
+        setPosition(target);
+    } catch (const Error &e) {
+        report(e.what());
+    }
+    m_state.userScrolled();
+    Captions c = m_captions;
+    scrollCaptionUpdate(m_position, m_settings.ShowLatin, m_settings.ShowEnglish,
+                        CaptionTexts{texts::commentary(), texts::latin(), texts::english()}, c);
+    setCaptions(c);
+    syncTimers();
+}
+
+RECT SaverWindow::inWindow(const Rect &r) const { return offset(r, m_layout.Panel1.left, m_layout.Panel1.top); }
+
+void SaverWindow::invalidatePanel(const Rect &r)
+{
+    if (!m_hwnd)
+        return;
+    const RECT w = inWindow(r);
+    InvalidateRect(m_hwnd, &w, FALSE);
+}
+
+void SaverWindow::clickAt(POINT p)
+{
+    if (m_options.mode == ModePreview)
+        return;
+    const Rect &p1 = m_layout.Panel1;
+    const RECT panel1{p1.left, p1.top, p1.left + p1.width, p1.top + p1.height};
+    if (m_state.notesOpen() && contains(offset(m_layout.Panel3, 0, 0), p)) {
+        const RECT text = offset(notesTextRect(m_layout.Panel3), m_layout.Panel3.left, m_layout.Panel3.top);
+        if (contains(text, p)) {
+            m_state.notesClicked();
+            SetFocus(m_hwnd);   // the next key goes to the window and ends it
+            InvalidateRect(m_hwnd, nullptr, FALSE);
+            ShowWindow(m_settingsButton, SW_HIDE);
+        }
+        syncTimers();
+        return;
+    }
+    if (!contains(panel1, p)) {
+        closeSaver();   // a click on the background ends the saver
+        return;
+    }
+    if (contains(inWindow(m_layout.BitBtn1), p)) {
+        closeSaver();
+        return;
+    }
+    if (contains(inWindow(m_layout.BitBtn2), p)) {
+        m_state.notesOpened();
+        ShowWindow(m_settingsButton, SW_SHOW);
+        BringWindowToTop(m_settingsButton);
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        syncTimers();
+        return;
+    }
+    if (contains(inWindow(m_layout.Label6), p)) {
+        m_state.englishClicked();
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        return;
+    }
+    // The captions, the strip, the title and the missing-file box take clicks without acting.
+    for (const Rect &r : {m_layout.Label2, m_layout.Label5, m_layout.Image3, Panel2Place})
+        if (contains(inWindow(r), p))
+            return;
+    m_state.pictureClicked();   // the picture, its panel or the frame
+    syncTimers();
+}
+
+// --- Drawing -----------------------------------------------------------------------------------
+
+void SaverWindow::paint(HDC dc, const RECT &clip)
+{
+    if (!m_back) {
+        m_back = CreateCompatibleDC(dc);
+        m_backBitmap = CreateCompatibleBitmap(dc, std::max(1, m_width), std::max(1, m_height));
+        SelectObject(m_back, m_backBitmap);
+    }
+    const int saved = SaveDC(m_back);
+    IntersectClipRect(m_back, clip.left, clip.top, clip.right, clip.bottom);
+    const RECT all{0, 0, m_width, m_height};
+    if (m_tile.isNull())
+        fill(m_back, 0, 0, m_width, m_height, Maroon);
+    else
+        m_tile.tile(m_back, all);
+    if (m_options.mode == ModePreview && !m_preview.isNull()) {
+        // The still picture over the whole host, its bottom-left colour see-through.
+        HDC mem = CreateCompatibleDC(m_back);
+        HGDIOBJ old = SelectObject(mem, m_preview.bitmap());
+        const unsigned int key = m_preview.pixels()[static_cast<std::size_t>(m_preview.height() - 1) * m_preview.width()];
+        TransparentBlt(m_back, 0, 0, m_width, m_height, mem, 0, 0, m_preview.width(), m_preview.height(),
+                       RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    paintFrame(m_back);
+    if (m_state.linkShown())
+        drawText(m_back, uitext::LinkLine,
+                 RECT{Label7Place.left, Label7Place.top, Label7Place.left + 600, Label7Place.top + Label7Place.height},
+                 m_arial16Bold, Yellow, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    if (m_state.notesOpen())
+        paintNotes(m_back);
+    RestoreDC(m_back, saved);
+    BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, m_back, clip.left, clip.top,
+           SRCCOPY);
+}
+
+void SaverWindow::paintFrame(HDC dc)
+{
+    const Rect &p1 = m_layout.Panel1;
+    const int ox = p1.left, oy = p1.top;
+    drawPanel(dc, ox, oy, p1.width, p1.height, Maroon, Bevel::Raised, Bevel::Lowered, 2, 1, true);
+
+    // The position label lies under the caption strip's bottom row.
+    const RECT l4 = inWindow(Label4Place);
+    fill(dc, l4.left, l4.top, Label4Place.width, Label4Place.height, Maroon);
+    drawText(dc, m_positionLabel, l4, m_msSerif8, Silver, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const Rect &s = m_layout.Image3;
+    m_strip.drawScaled(dc, ox + s.left, oy + s.top, s.width, s.height);
+    drawText(dc, m_captions.Label2, inWindow(m_layout.Label2), m_arial11, Black, DT_CENTER | DT_TOP | DT_WORDBREAK);
+    drawText(dc, m_captions.Label5, inWindow(m_layout.Label5), m_bookAntiqua11, Black,
+             DT_CENTER | DT_TOP | DT_WORDBREAK);
+    drawText(dc, m_captions.Label6, inWindow(m_layout.Label6), m_arial11, Black, DT_CENTER | DT_TOP | DT_WORDBREAK);
+
+    drawPanel(dc, ox + Panel2Place.left, oy + Panel2Place.top, Panel2Place.width, Panel2Place.height, Maroon,
+              Bevel::None, Bevel::None, 1, 1, false);
+    m_title.drawScaled(dc, ox + Panel2Place.left + 1, oy + Panel2Place.top + 1, 479, 41);
+
+    for (const auto &[place, picture] : {std::pair<const Rect &, const ArtPicture &>{m_layout.BitBtn2, m_notes},
+                                         std::pair<const Rect &, const ArtPicture &>{m_layout.BitBtn1, m_close}}) {
+        RECT r = inWindow(place);
+        DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+        picture.draw(dc, r.left + (place.width - picture.width()) / 2, r.top);
+    }
+
+    const Rect &p4 = m_layout.Panel4;
+    const RECT panel4 = inWindow(p4);
+    drawPanel(dc, panel4.left, panel4.top, p4.width, p4.height, Maroon, Bevel::None, Bevel::None, 1, 0, false);
+    if (m_sectionBitmap) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, panel4.left, panel4.top, panel4.right, panel4.bottom);
+        // Only the stretch in view: the picture is some 20000 pixels wide.
+        const int x0 = std::max<int>(panel4.left, panel4.left + m_imageLeft);
+        const int x1 = std::min<int>(panel4.right, panel4.left + m_imageLeft + m_section.width);
+        if (x1 > x0) {
+            HDC mem = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(mem, m_sectionBitmap);
+            BitBlt(dc, x0, panel4.top + ImageTop, x1 - x0, m_section.height, mem, x0 - (panel4.left + m_imageLeft), 0,
+                   SRCCOPY);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        RestoreDC(dc, saved);
+    }
+    if (m_missingShown) {
+        const RECT l3 = offset(Label3Place, panel4.left, panel4.top);
+        fill(dc, l3.left, l3.top, Label3Place.width, Label3Place.height, Yellow);
+        drawText(dc, m_missingText, l3, m_arial11, Black, DT_LEFT | DT_TOP | DT_WORDBREAK);
+    }
+}
+
+void SaverWindow::paintNotes(HDC dc)
+{
+    const Rect &p3 = m_layout.Panel3;
+    drawPanel(dc, p3.left, p3.top, p3.width, p3.height, Maroon, Bevel::Raised, Bevel::Lowered, 3, 2, true);
+    static const std::string text = notesText();
+    const RECT r = offset(notesTextRect(p3), p3.left, p3.top);
+    drawText(dc, text, r, m_arial11, Silver, DT_LEFT | DT_TOP | DT_WORDBREAK);
+}
+
+// --- Messages ------------------------------------------------------------------------------------
+
+LRESULT CALLBACK SaverWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto *self = reinterpret_cast<SaverWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    return self->handle(msg, wp, lp);
+}
+
+LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_hwnd, &ps);
+        if (!IsRectEmpty(&ps.rcPaint))
+            paint(dc, ps.rcPaint);
+        EndPaint(m_hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_CTLCOLORSCROLLBAR:
+        break;
+    case WM_TIMER:
+        if (wp == Timer2Id) {
+            tick();
+        } else if (wp == Timer3Id) {
+            m_state.resumeTimerFired();
+            syncTimers();
+        } else if (wp == HostTimerId && !IsWindow(m_options.host)) {
+            closeSaver();
+        }
+        return 0;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lp) == m_scrollBar) {
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_TRACKPOS;
+            GetScrollInfo(m_scrollBar, SB_CTL, &si);
+            userScroll(LOWORD(wp), si.nTrackPos);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wp) == SettingsButtonId && HIWORD(wp) == BN_CLICKED) {
+            const bool ok = runSetupDialog(m_hwnd, m_options.programDir, m_options.settingsDir, true);
+            if (ok)
+                formCreate(false);   // the new settings, at once
+            // The activation comes back to the saver.
+            SetFocus(m_scrollBar);
+            activate();
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (m_state.keyPressed(m_options.mode == ModePreview, GetFocus() == m_hwnd)) {
+            InvalidateRect(m_hwnd, nullptr, FALSE);
+            UpdateWindow(m_hwnd);
+            closeSaver();
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+        m_pressAt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        SetCapture(m_hwnd);
+        return 0;
+    case WM_LBUTTONUP: {
+        ReleaseCapture();
+        const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        const POINT was = m_pressAt;
+        m_pressAt = POINT{-1, -1};
+        // A click is a press and a release close together (inside one control).
+        if (was.x >= 0 && std::abs(was.x - at.x) <= 4 && std::abs(was.y - at.y) <= 4)
+            clickAt(at);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == m_hwnd) {
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(m_hwnd, &p);
+            const Rect &p1 = m_layout.Panel1;
+            const RECT panel1{p1.left, p1.top, p1.left + p1.width, p1.top + p1.height};
+            LPCWSTR cursor = IDC_ARROW;
+            if (m_state.notesOpen() && contains(offset(m_layout.Panel3, 0, 0), p))
+                cursor = IDC_ARROW;
+            else if (contains(inWindow(m_layout.BitBtn1), p) || contains(inWindow(m_layout.BitBtn2), p))
+                cursor = IDC_HAND;
+            else if (contains(inWindow(m_layout.Panel4), p))
+                cursor = m_state.pictureCursor() == PictureCursor::Pointing ? IDC_HAND : IDC_NO;
+            else if (contains(panel1, p))
+                cursor = IDC_NO;
+            SetCursor(LoadCursorW(nullptr, cursor));
+            return TRUE;
+        }
+        break;
+    case ActivateMessage:
+        if (!m_activated)
+            activate();
+        return 0;
+    case WM_CLOSE:
+        closeSaver();
+        return 0;
+    case WM_DESTROY:
+        // The host destroying a preview, or the close: the position is kept either way.
+        closeAction();
+        KillTimer(m_hwnd, Timer2Id);
+        KillTimer(m_hwnd, Timer3Id);
+        KillTimer(m_hwnd, HostTimerId);
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+        m_hwnd = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_hwnd, msg, wp, lp);
+}
+
+} // namespace tavrel::win

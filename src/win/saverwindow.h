@@ -1,0 +1,107 @@
+#pragma once
+// The saver window: the framed panorama on the tiled background, its
+// captions, the notes panel, drawn with GDI. Every decision comes from the
+// core (layout, section model, auto-scroll tick, captions, handler state);
+// this window creates the controls, draws, and forwards events.
+#include "core/captiontables.h"
+#include "core/layout.h"
+#include "core/mode.h"
+#include "core/saverstate.h"
+#include "core/sectionmodel.h"
+#include "core/settings.h"
+#include "platform/win32/winjpeg.h"
+#include "win/art.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace tavrel::win {
+
+struct SaverOptions {
+    SaverMode mode = ModeRun;
+    HWND host = nullptr;               // the preview host; null: full screen
+    std::string programDir;            // ending in a backslash
+    std::string settingsDir;           // where tavrelsvr.ini is read
+    std::string positionStorePath;     // empty: no position kept
+};
+
+class SaverWindow final : private SectionHost {
+public:
+    explicit SaverWindow(SaverOptions options);
+    ~SaverWindow() override;
+
+    // Creates and shows the window; false when Windows refused.
+    bool create();
+    HWND hwnd() const { return m_hwnd; }
+
+    static constexpr UINT ActivateMessage = WM_APP + 1;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+
+    // SectionHost
+    int position() const override { return m_position; }
+    void setPosition(int position) override;
+    void setPositionLabel(int position) override;
+    void setImageLeft(int left) override;
+    bool sectionFileExists(Section section) const override;
+    void loadSection(Section section) override;
+    void showMissingFile(const std::string &caption) override;
+
+    void addHints();
+    void placeHints();
+    void formCreate(bool atWindowCreation);
+    void activate();
+    void tick();
+    void userScroll(int request, int thumb);
+    void clickAt(POINT p);
+    void closeSaver();
+    void closeAction();
+    void syncTimers();
+    void setCaptions(const Captions &c);
+    void report(const std::string &message);
+    void invalidatePanel(const Rect &r);
+    RECT inWindow(const Rect &r) const;   // a rectangle of Panel1 in window coordinates
+
+    void paint(HDC dc, const RECT &clip);
+    void paintFrame(HDC dc);
+    void paintNotes(HDC dc);
+
+    SaverOptions m_options;
+    HWND m_hwnd = nullptr;
+    HWND m_scrollBar = nullptr;
+    HWND m_settingsButton = nullptr;
+    HWND m_hints = nullptr;   // the tooltips of the two picture buttons
+    int m_width = 0, m_height = 0;
+
+    SaverLayout m_layout;
+    SaverSettings m_settings;
+    SaverState m_state;
+    SectionModel m_sections{*this};
+    Captions m_captions;
+    int m_nextTopic = 0;
+    int m_position = 0;
+    int m_imageLeft = -8;
+    std::string m_positionLabel = "scroll position";
+    std::string m_missingText;
+    bool m_missingShown = false;
+    bool m_activated = false;
+    bool m_closing = false;
+    bool m_timer2On = false, m_timer3On = false;
+    UINT m_timer2Interval = 0;
+    POINT m_pressAt{-1, -1};
+
+    Picture m_section;
+    HBITMAP m_sectionBitmap = nullptr;
+    ArtPicture m_tile{L"TILE"}, m_strip{L"STRIP"}, m_title{L"TITLE"}, m_close{L"CLOSE"}, m_notes{L"NOTES"},
+        m_preview{L"PREVIEW"};
+    HFONT m_arial11 = nullptr, m_bookAntiqua11 = nullptr, m_msSerif8 = nullptr, m_arial16Bold = nullptr,
+          m_sansSerif10 = nullptr;
+    HDC m_back = nullptr;
+    HBITMAP m_backBitmap = nullptr;
+};
+
+} // namespace tavrel::win

@@ -1,0 +1,338 @@
+"""The Windows program end to end: the real Tavrel.scr under Xvfb, openbox and
+Wine, in a Wine prefix of this test's own (HOME points into the test's folder
+before the prefix is made, so its Desktop and AppData stay there).
+
+Wine gives a /p child window of another process no drawable, so the preview is
+checked for its structure and lifetime across processes only.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "e2e"))
+from harness import BITBTN1, PANEL1, PANEL4, WAIT, Display, end_process, wait_until  # noqa: E402
+
+WIN_BIN = os.environ.get("TAVREL_WIN_BIN", "")
+WIN_TEST_BIN = os.environ.get("TAVREL_WIN_TEST_BIN", "")
+LINUX_BIN = os.environ.get("TAVREL_LINUX_BIN", "")
+SLOW = 60.0   # seconds: a Wine program's first window on a loaded machine
+SAVER_TITLE = "The Tavrel Veredidu"
+SEVEN_KEYS = ["speed", "pixels", "topic jump", "resume", "fixed size", "latin", "english"]
+
+
+def mean_difference(a, b):
+    """Mean absolute difference per channel of two equally long byte strings."""
+    return sum(abs(x - y) for x, y in zip(a, b)) / max(1, len(a))
+
+
+class WindowsProgram(unittest.TestCase):
+    """One X server, window manager and Wine prefix for the whole class; a
+    program folder of its own for every test."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not (WIN_BIN and os.path.exists(os.path.join(WIN_BIN, "Tavrel.scr"))):
+            raise unittest.SkipTest("TAVREL_WIN_BIN names no folder with Tavrel.scr")
+        cls.root = tempfile.mkdtemp(prefix="tavrel-wine-")
+        cls.display = Display(1024, 768)
+        cls.env = dict(os.environ, DISPLAY=cls.display.name, HOME=cls.root,
+                       WINEPREFIX=os.path.join(cls.root, "prefix"), WINEDEBUG="-all",
+                       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+                       XDG_CONFIG_HOME=os.path.join(cls.root, "config"),
+                       XDG_RUNTIME_DIR=os.path.join(cls.root, "runtime"))
+        os.makedirs(cls.env["XDG_RUNTIME_DIR"], mode=0o700)
+        # Without a window manager every top-level DestroyWindow takes about 2 s.
+        cls.wm = subprocess.Popen(["openbox"], env=cls.env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        subprocess.run(["wineboot", "-i"], env=cls.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=cls.env, timeout=300)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=cls.env, timeout=60)
+        end_process(cls.wm)
+        cls.display.stop()
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def setUp(self):
+        self.procs = []
+        self.folder = tempfile.mkdtemp(prefix="prog-", dir=self.root)
+        for name in ("Tavrel.scr", "tavrela.jpg", "tavrelb.jpg"):
+            shutil.copy(os.path.join(WIN_BIN, name), self.folder)
+        self.program = os.path.join(self.folder, "Tavrel.scr")
+        for path in self.position_stores():
+            os.remove(path)
+
+    def tearDown(self):
+        for p in self.procs:
+            end_process(p)
+        # Every program of the prefix ends with the test, dialogs and boxes included.
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+
+    # --- helpers ------------------------------------------------------------------------
+
+    def wine(self, *args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL):
+        p = subprocess.Popen(["wine", *args], env=self.env, stdin=stdin, stdout=stdout,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def x(self, *args, check=True):
+        r = subprocess.run(list(args), env=self.env, capture_output=True, timeout=WAIT)
+        if check and r.returncode != 0:
+            self.fail(f"{args} failed: {r.stderr.decode(errors='replace')}")
+        return r.stdout.decode(errors="replace")
+
+    def wait_window(self, name, proc=None, timeout=SLOW):
+        def found():
+            if proc is not None and proc.poll() is not None:
+                return -1
+            out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
+            ids = [int(w) for w in out.split()]
+            return ids[0] if ids else None
+        win = wait_until(found, timeout=timeout, step=0.2)
+        if win is None:
+            self.fail(f"no window named {name!r} within {timeout} s")
+        if win == -1:
+            self.fail(f"the program ended ({proc.returncode}) before showing {name!r}")
+        return win
+
+    def screenshot(self):
+        from harness import Image
+        r = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                           capture_output=True, timeout=WAIT)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return Image(r.stdout)
+
+    def wait_picture(self):
+        if not wait_until(lambda: len(self.screenshot().colours(*PANEL4)) > 100, timeout=SLOW, step=0.3):
+            self.fail("no picture in the viewport")
+
+    def start_saver(self):
+        proc = self.wine(self.program, "/s")
+        self.wait_window(SAVER_TITLE, proc)
+        self.wait_picture()
+        return proc
+
+    def wait_exit(self, proc, timeout=SLOW):
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+
+    def click(self, x, y, window=None):
+        if window is None:
+            self.x("xdotool", "mousemove", str(x), str(y), "click", "1")
+        else:
+            self.x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", "1")
+
+    def key(self, *keys, window=None):
+        if window is not None:
+            self.x("xdotool", "windowactivate", "--sync", str(window), check=False)
+        self.x("xdotool", "key", "--delay", "80", *keys)
+
+    def roaming(self):
+        found = glob.glob(os.path.join(self.env["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Roaming"))
+        found = [f for f in found if "Public" not in f]
+        return found[0] if found else None
+
+    def position_stores(self):
+        r = self.roaming()
+        return glob.glob(os.path.join(r, "Tavrel.INI")) if r else []
+
+    def read_keys(self, path):
+        with open(path, "rb") as f:
+            lines = f.read().decode("latin-1").splitlines()
+        keys = {}
+        for line in lines:
+            if "=" in line:
+                k, v = line.split("=", 1)
+                keys[k.strip().lower()] = v.strip()
+        return keys
+
+    # --- the saver --------------------------------------------------------------------
+
+    def test_full_screen_draws_as_the_linux_build(self):
+        # The Linux build first, on the same display, for the reference picture.
+        self.assertTrue(os.path.exists(os.path.join(LINUX_BIN, "Tavrel.scr")), LINUX_BIN)
+        linux = subprocess.Popen([os.path.join(LINUX_BIN, "Tavrel.scr"), "/s"], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(linux)
+        self.wait_window(SAVER_TITLE, linux)
+        self.wait_picture()
+        time.sleep(1.0)   # the captions and buttons settle
+        reference = self.screenshot()
+        end_process(linux)
+        wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", SAVER_TITLE,
+                                      check=False).strip())
+
+        started = time.monotonic()
+        self.start_saver()
+        print(f"\nfirst frame with the picture under Wine: {time.monotonic() - started:.2f} s", file=sys.stderr)
+        time.sleep(1.0)
+        shot = self.screenshot()
+        left, top = PANEL1[0], PANEL1[1]
+        # Same pixels: the tiled background (corners and beside the frame) and
+        # the panorama (the same decoder, the same position 0).
+        exact = {
+            "background top-left": (0, 0, 110, 150),
+            "background right of the frame": (PANEL1[0] + PANEL1[2] + 1, 300, 100, 200),
+            "background below the frame": (300, PANEL1[1] + PANEL1[3] + 1, 400, 100),
+            # The picture down to the scroll bar, which covers its last row.
+            "panorama": (PANEL4[0] + 10, PANEL4[1] + 8, PANEL4[2] - 20, 296),
+        }
+        if os.environ.get("TAVREL_WIN_SHOTS"):
+            for label, image in (("linux", reference), ("windows", shot)):
+                with open(os.path.join(os.environ["TAVREL_WIN_SHOTS"], label + ".ppm"), "wb") as f:
+                    f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.pixels)
+        for name, rect in exact.items():
+            self.assertEqual(shot.region(*rect), reference.region(*rect), name)
+        # Close: drawn by another toolkit, scaled by another filter, fonts of
+        # another system. Compared by mean difference per channel.
+        close = {
+            "frame and bevels, top edge": (left, top, PANEL1[2], 10),
+            "frame, left edge": (left, top, 6, PANEL1[3]),
+            "title": (left + 17, top + 13, 479, 41),
+            "caption strip": (left + 30, top + 372 + 40, 700, 20),
+            "close button picture": (BITBTN1[0] + 5, BITBTN1[1] + 2, 44, 28),
+        }
+        for name, rect in close.items():
+            difference = mean_difference(shot.region(*rect), reference.region(*rect))
+            self.assertLess(difference, 24, name)
+
+    def test_picture_click_scrolls_and_each_close_keeps_the_position(self):
+        for name, where in (("close button", (BITBTN1[0] + 27, BITBTN1[1] + 17)), ("background", (40, 700))):
+            with self.subTest(name):
+                proc = self.start_saver()
+                before = self.screenshot().region(*PANEL4)
+                self.click(PANEL4[0] + 300, PANEL4[1] + 150)   # auto-scroll at once
+                if not wait_until(lambda: self.screenshot().region(*PANEL4) != before, timeout=SLOW, step=0.2):
+                    self.fail("the picture did not move")
+                time.sleep(0.5)
+                self.click(*where)
+                self.assertEqual(self.wait_exit(proc), 0)
+                stores = self.position_stores()
+                self.assertEqual(len(stores), 1)
+                position = int(self.read_keys(stores[0])["scrollbar1_position"])
+                self.assertGreater(position, 0)
+                os.remove(stores[0])
+
+    def test_second_start_ends_at_once(self):
+        self.start_saver()
+        second = self.wine(self.program, "/s")
+        self.assertEqual(self.wait_exit(second), 0)
+        self.assertEqual(len(self.x("xdotool", "search", "--onlyvisible", "--name",
+                                    f"^{SAVER_TITLE}$", check=False).split()), 1)
+
+    def test_damaged_section_is_reported_and_the_saver_goes_on(self):
+        path = os.path.join(self.folder, "tavrela.jpg")
+        with open(path, "r+b") as f:
+            f.truncate(4000)
+        proc = self.wine(self.program, "/s")
+        box = self.wait_window("Tavrel.", proc)
+        self.key("Return", window=box)
+        wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", "^Tavrel.$",
+                                      check=False).strip())
+        self.assertIsNone(proc.poll())
+        self.wait_window(SAVER_TITLE, proc)
+
+    # --- the preview -----------------------------------------------------------------------
+
+    def test_preview_with_a_bad_handle_is_an_application_error(self):
+        for argument in ("xyz", "123456"):
+            with self.subTest(argument):
+                proc = self.wine(self.program, "/p", argument)
+                box = self.wait_window("Application Error", proc)
+                self.key("Return", window=box)
+                self.assertEqual(self.wait_exit(proc), 1)
+
+    def test_preview_is_a_child_of_the_host_sized_to_it_and_ends_with_it(self):
+        host = self.wine(os.path.join(WIN_TEST_BIN, "win_hostwindow.exe"), "320", "200",
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        handle = host.stdout.readline().decode().strip()
+        self.assertTrue(handle.isdigit(), handle)
+        preview = self.wine(self.program, "/p", handle)
+
+        def children():
+            host.stdin.write(b"children\n")
+            host.stdin.flush()
+            line = host.stdout.readline().decode().strip()
+            return line if line.startswith("1 ") else None
+        self.assertEqual(wait_until(children, timeout=SLOW, step=0.5), "1 320x200")
+        host.stdin.write(b"quit\n")
+        host.stdin.flush()
+        self.assertEqual(self.wait_exit(preview), 0)
+
+    def test_preview_drawing_shows_when_hosted_in_process(self):
+        r = subprocess.run(["wine", os.path.join(WIN_TEST_BIN, "win_previewinprocess.exe")], env=self.env,
+                           capture_output=True, timeout=SLOW * 2)
+        self.assertEqual(r.returncode, 0, r.stdout.decode(errors="replace"))
+
+    # --- the settings dialog ----------------------------------------------------------------
+
+    def settings_file(self):
+        found = [n for n in os.listdir(self.folder) if n.lower() == "tavrelsvr.ini"]
+        return os.path.join(self.folder, found[0]) if found else None
+
+    def test_dialog_ok_writes_seven_keys_and_escape_writes_nothing(self):
+        proc = self.wine(self.program, "/c")
+        dialog = self.wait_window("Setup", proc)
+        self.key("Escape", window=dialog)
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertIsNone(self.settings_file())
+
+        proc = self.wine(self.program, "/c")
+        dialog = self.wait_window("Setup", proc)
+        # The focus starts on Cancel: Tab to the delay, type, and Enter is OK.
+        self.key("Tab", "ctrl+a", "7", "5", "Tab", "ctrl+a", "3", "Return", window=dialog)
+        self.assertEqual(self.wait_exit(proc), 0)
+        keys = self.read_keys(self.settings_file())
+        self.assertEqual(sorted(keys), sorted(SEVEN_KEYS))
+        self.assertEqual((keys["speed"], keys["pixels"], keys["resume"]), ("75", "3", "1"))
+
+    def test_dialog_makes_the_shortcut_and_installs_the_saver(self):
+        proc = self.wine(self.program, "/c")
+        dialog = self.wait_window("Setup", proc)
+        self.click(60, 219, window=dialog)   # "Click to add a desktop shortcut"
+        desktop = os.path.join(self.root, "Desktop")
+        candidates = glob.glob(os.path.join(self.env["WINEPREFIX"], "drive_c", "users", "*", "Desktop",
+                                            "Run Tavrel Veredidu.lnk")) + \
+            glob.glob(os.path.join(desktop, "Run Tavrel Veredidu.lnk"))
+        link = wait_until(lambda: (glob.glob(os.path.join(self.env["WINEPREFIX"], "drive_c", "users", "*",
+                                                          "Desktop", "Run Tavrel Veredidu.lnk"))
+                                   + glob.glob(os.path.join(desktop, "Run Tavrel Veredidu.lnk"))) or None,
+                          timeout=SLOW)
+        self.assertTrue(link, candidates)
+        info = subprocess.run(["wine", os.path.join(WIN_TEST_BIN, "win_lnkinfo.exe"), "Z:" + link[0]],
+                              env=self.env, capture_output=True, timeout=SLOW)
+        self.assertEqual(info.returncode, 0, info.stderr)
+        target, arguments, folder, icon = info.stdout.decode().splitlines()[:4]
+        self.assertTrue(target.lower().endswith("\\tavrel.scr"), target)
+        self.assertEqual(arguments, "/s")
+        self.assertEqual(folder.rstrip("\\").lower(), target.rsplit("\\", 1)[0].lower())
+        self.assertTrue(icon.lower().startswith(target.lower()), icon)
+
+        self.click(60, 237, window=dialog)   # "Click to install as current screensaver"
+
+        def installed():
+            r = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\Desktop"], env=self.env,
+                               capture_output=True, timeout=SLOW)
+            text = r.stdout.decode(errors="replace")
+            return text if "SCRNSAVE.EXE" in text else None
+        text = wait_until(installed, timeout=SLOW, step=1.0)
+        self.assertTrue(text)
+        lines = {line.split()[0].upper(): line.split()[-1] for line in text.splitlines() if "REG_SZ" in line}
+        self.assertTrue(lines["SCRNSAVE.EXE"].lower().endswith("\\tavrel.scr"), lines)
+        self.assertEqual(lines["SCREENSAVEACTIVE"], "1")
+        self.assertIsNone(proc.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()
