@@ -367,6 +367,91 @@ void townWall(Needle &n, double x, double g, double w) {
     n.fill(poly({{w / 2 - 12, 0}, {w / 2 - 12, -36}, {w / 2 + 12, -36}, {w / 2 + 12, 0}}), Brown, 90, QColor(), 6);
 }
 
+void tower(Needle &n, double x, double g, double w) {
+    Local l(n, x, g, 1);
+    // The rampart: banded earth heaped behind its ditch.
+    QPainterPath bank;
+    bank.moveTo(0, 0);
+    bank.cubicTo(w * 0.15, -30, w * 0.3, -42, w * 0.5, -42);
+    bank.cubicTo(w * 0.7, -42, w * 0.85, -30, w, 0);
+    bank.closeSubpath();
+    const QColor bands[3] = {Weld, Green, MadderLight};
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath band;
+        band.addRect(QRectF(0, -44 + i * 11, w, 11));
+        n.fill(bank.intersected(band), bands[i % 3], 0, QColor(), 6);
+    }
+    n.stemPath(bank, Brown, 2.2);
+    QPainterPath ditch;
+    ditch.moveTo(-6, 2);
+    ditch.quadTo(w * 0.5, 12, w + 6, 2);
+    n.stemPath(ditch, Brown, 1.8);
+    // Four posts (two seen), braced crosswise, carry the lookout.
+    const double l0 = w * 0.5 - 22, r0 = w * 0.5 + 22, top = -118;
+    n.stem(line({{l0 + 4, -40}, {l0, top}}), Brown, 3.0, 6);
+    n.stem(line({{r0 - 4, -40}, {r0, top}}), Brown, 3.0, 6);
+    for (double y = -48; y > top + 20; y -= 34) {
+        n.stem(line({{l0 + 3, y}, {r0 - 1, y - 30}}), Weld, 1.8, 6);
+        n.stem(line({{r0 - 3, y}, {l0 + 1, y - 30}}), Weld, 1.8, 6);
+    }
+    // The lookout: planks stitched upright, a roof of shingles above.
+    n.fill(poly({{l0 - 8, top}, {r0 + 8, top}, {r0 + 6, top - 30}, {l0 - 6, top - 30}}), Madder, 90, Brown, 6);
+    for (double px = l0 - 2; px < r0 + 6; px += 8) n.stem(line({{px, top - 2}, {px, top - 28}}), shade(Madder, 0.7), 1.2, 5);
+    QPainterPath roof = poly({{l0 - 14, top - 30}, {r0 + 14, top - 30}, {w * 0.5, top - 62}});
+    n.fill(roof, WoadDark, 0, Brown, 5);
+    for (double y = top - 36; y > top - 58; y -= 7) {
+        const double half = (y - (top - 62)) / 32 * (r0 - l0 + 28) / 2;
+        n.stem(line({{w * 0.5 - half, y}, {w * 0.5 + half, y}}), WoadLight, 1.2, 5);
+    }
+    // A ladder up the rampart to the posts.
+    n.stem(line({{l0 - 22, -8}, {l0 - 2, top + 4}}), Brown, 1.6);
+    n.stem(line({{l0 - 14, -8}, {l0 + 6, top + 4}}), Brown, 1.6);
+    for (double t = 0.08; t < 1.0; t += 0.11)
+        n.line({l0 - 22 + 20 * t, -8 + (top + 12) * t}, {l0 - 14 + 20 * t, -8 + (top + 12) * t}, Brown, 1.2);
+}
+
+void palisade(Needle &n, double x, double g, double w, bool siege) {
+    Local l(n, x, g, 1);
+    Rng &r = n.rng();
+    // The hall inside shows its roof over the stakes.
+    n.fill(poly({{w * 0.25, -100}, {w * 0.75, -100}, {w * 0.68, -134}, {w * 0.32, -134}}), GreenDark, 0, Brown, 5);
+    n.stem(line({{w * 0.5, -134}, {w * 0.5, -150}}), Brown, 2.0);
+    n.fill(poly({{w * 0.5, -150}, {w * 0.5 + 16, -146}, {w * 0.5, -141}}), Madder, 0, Brown, 4);
+    // The stakes, each its own height, sharpened to a point; a gate between two taller posts.
+    const double gate0 = w * 0.5 - 18, gate1 = w * 0.5 + 18;
+    int k = 0;
+    for (double sx = 0; sx < w - 4; sx += 9, ++k) {
+        if (sx + 9 > gate0 && sx < gate1) continue;
+        const double h = 96 + r.range(-6, 6);
+        n.fill(poly({{sx, 0}, {sx, -h}, {sx + 4.5, -h - 10}, {sx + 9, -h}, {sx + 9, 0}}), k % 2 ? Weld : Buff, 90, Brown, 8);
+    }
+    for (double y : {-30.0, -74.0}) {
+        n.stem(line({{0, y}, {gate0, y}}), Brown, 2.0);
+        n.stem(line({{gate1, y}, {w, y}}), Brown, 2.0);
+    }
+    for (double px : {gate0 - 4, gate1 - 4}) {
+        n.fill(poly({{px, 0}, {px, -122}, {px + 8, -122}, {px + 8, 0}}), Madder, 90, Brown, 6);
+        n.knot({px + 4, -126}, Brown, 5);
+    }
+    QPainterPath door = poly({{gate0 + 4, 0}, {gate0 + 4, -58}, {gate1 - 4, -58}, {gate1 - 4, 0}});
+    n.fill(door, WoadDark, 90, Brown, 6);
+    n.stem(line({{gate0 + 4, -20}, {gate1 - 4, -44}}), Brown, 1.6);
+    if (siege) {
+        // Ladders set against the stakes, and torches burning at the gate.
+        for (double lx : {w * 0.12, w * 0.78}) {
+            n.stem(line({{lx - 30, 0}, {lx, -104}}), WoadDark, 2.6);
+            n.stem(line({{lx - 18, 0}, {lx + 12, -104}}), WoadDark, 2.6);
+            for (double t = 0.1; t < 1.0; t += 0.13)
+                n.line({lx - 30 + 30 * t, -104 * t}, {lx - 18 + 30 * t, -104 * t}, WoadDark, 2.0);
+        }
+        flames(n, gate0 - 2, 0, gate1 - gate0 + 4, 46);
+        for (double tx : {gate0 + 6, gate1 - 10}) {
+            n.stem(line({{tx, -70}, {tx + 8, -84}}), Brown, 2.2, 4);
+            flames(n, tx + 2, -82, 12, 14);
+        }
+    }
+}
+
 void tree(Needle &n, double x, double g, int variant, double h) {
     Local l(n, x, g, 1);
     // Two interlaced stems and curling branches ending in leaf lobes.

@@ -20,6 +20,11 @@ void church(Needle &n, double x, double g, bool ruined, bool bell);
 void castle(Needle &n, double x, double g, bool siege);
 void house(Needle &n, double x, double g, bool burning);
 void townWall(Needle &n, double x, double g, double w);
+// A wooden watch-tower of posts and planks on an earth rampart with its ditch.
+void tower(Needle &n, double x, double g, double w);
+// A fence of sharpened stakes with a gate and the roof of a hall behind it; under
+// siege, ladders stand against it and thrown torches burn at the gate.
+void palisade(Needle &n, double x, double g, double w, bool siege);
 void tree(Needle &n, double x, double g, int variant, double h = 200);
 void feastTable(Needle &n, double x, double g, double w);
 void cart(Needle &n, double x, double g, int f);

@@ -66,7 +66,7 @@ const std::array<Script, 53> &scripts() {
         {"house fire cook< worker worker< fire cook< lord< tree", ""},
         {"table bishopp< lord<", ""},
         {"throne lord<", ""},
-        {"worker castle worker<", ""},
+        {"worker< tower worker", ""},
         {"tree kingp soldier< soldier< rider<", ""},
         {"burn woman child tree burn soldier< tree", ""},
         {"rider rider soldier", "rider rider soldier"},
@@ -84,7 +84,7 @@ const std::array<Script, 53> &scripts() {
         {"charge fallen banner", ""},
         {"soldier soldier charge charge", ""},
         {"soldier archer siege soldier soldier tree", "charge soldier"},
-        {"charge charge riderk soldier< castle tree soldier< woman<", ""},
+        {"charge charge riderk soldier< fort tree soldier< woman<", ""},
         {"hall soldier bell cross tree", ""},
         {"kingp woman< worker< woman< child<", ""},
         {"kingp cross jarl< lord<", ""},
@@ -102,7 +102,7 @@ double itemWidth(const QString &name) {
         {"riderb", 110}, {"charge", 130}, {"gallop", 120}, {"horse", 100}, {"horsefall", 110}, {"hound", 56},
         {"sheep", 46}, {"cow", 66}, {"pig", 44}, {"ship", 240}, {"shipl", 240}, {"shipc", 240}, {"ships", 240},
         {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"boat", 140},
-        {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 150},
+        {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 190}, {"fort", 190}, {"tower", 130},
         {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 120}, {"table", 200}, {"cart", 190},
         {"fire", 60}, {"porter", 140}, {"bell", 140}, {"cross", 52}, {"banner", 64},
     };
@@ -348,7 +348,9 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "hall") hall(n, left + 5, Ground, width - 10);
     else if (m == "church" || m == "bellchurch") church(n, left + 8, Ground, false, m == "bellchurch");
     else if (m == "ruin") church(n, left + 8, Ground, true, false);
-    else if (m == "castle" || m == "siege") castle(n, left + 5, Ground, m == "siege");
+    else if (m == "castle") castle(n, left + 5, Ground, false);
+    else if (m == "siege" || m == "fort") palisade(n, left + 5, Ground, width - 10, m == "siege");
+    else if (m == "tower") tower(n, left + 5, Ground, width - 10);
     else if (m == "house" || m == "burn") house(n, left + 10, Ground, m == "burn");
     else if (m == "town") townWall(n, left + 5, Ground, width - 10);
     else if (m == "tree") tree(n, cx, Ground, k, r.range(150, 180));
@@ -367,7 +369,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
 
 // Whether a motif is a person or a beast that may stand behind its neighbours.
 bool movable(const QString &m) {
-    static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "house",
+    static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "fort", "tower", "house",
                                       "burn", "town", "tree", "table", "cart", "fire", "porter", "bell", "ship",
                                       "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "boat",
                                       "banner", "fallen", "horsefall"};
