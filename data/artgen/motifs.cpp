@@ -143,6 +143,11 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
                    Weld, 90, Brown);
             n.stem(line({{mid, mastTop - 16}, {mid, mastTop - 22}}), Brown, 1.6);
         }
+        if (lantern) {
+            // The king's banner at the stern.
+            n.stem(line({{8, -84}, {8, -124}}), Brown, 2.0);
+            n.fill(poly({{8, -124}, {34, -120}, {28, -113}, {34, -106}, {8, -108}}), Madder, 0, Brown, 4);
+        }
         if (kind == ShipKind::Cross) {
             n.stem(line({{w - 24, -40}, {w - 24, -96}}), Weld, 3.0);
             n.stem(line({{w - 36, -82}, {w - 12, -82}}), Weld, 3.0);
@@ -225,6 +230,33 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
         // are pulled hard, so they lie flatter.
         for (double ox = 40; ox < w - 40; ox += 26)
             n.stem(line({{ox, -34}, {ox - (storm ? 30.0 : 18.0), storm ? -2.0 : 4.0}}), Brown, 1.6, 6);
+    }
+    if (kind == ShipKind::Launch) {
+        // Dragged down the beach on rollers, two men hauling on ropes from the prow.
+        for (double rx = 30; rx < w - 20; rx += 34) {
+            QPainterPath roller;
+            roller.addEllipse(QPointF(rx, -5), 5, 5);
+            n.fill(roller, Buff, 0, Brown, 3);
+            n.knot({rx, -5}, Brown, 2.2);
+        }
+        Rng &r = n.rng();
+        const QColor dyes[5] = {Madder, WoadLight, Green, Weld, MadderLight};
+        double hx = w + 34;
+        for (int i = 0; i < 2; ++i, hx += r.range(30, 36)) {
+            Figure m;
+            m.pose = haulPose(r.unit());
+            m.pose.lean = -24 - 6 * i;
+            m.pose.shF = 96;
+            m.pose.shB = 100;
+            m.tunic = dyes[r.below(5)];
+            m.hose = r.below(2) ? GreenDark : WoadDark;
+            m.hair = dyes[r.below(5)];
+            m.hat = r.below(2) ? Headwear::Hood : Headwear::Hair;
+            m.size = r.range(1.0, 1.08);
+            // They face the ship and lean away from it, the rope over the shoulder.
+            const Reach hands = drawFigure(n, hx, 0, -1, m);
+            n.stem(QPolygonF({QPointF(w - 6, -58), hands.front, hands.back}), Buff, 1.6, 6);
+        }
     }
     if (kind == ShipKind::Building) {
         // Props under the hull on the slipway.

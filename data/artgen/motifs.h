@@ -12,7 +12,7 @@ void enthroned(Needle &n, double x, double g, int f, Who who);
 enum class Beast { Hound, Sheep, Cow, Pig };
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat);
 
-enum class ShipKind { Crew, Horses, Empty, Beached, Building, Cross };
+enum class ShipKind { Crew, Horses, Empty, Beached, Building, Cross, Launch };
 void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool storm = false, bool lantern = false);
 
 void hall(Needle &n, double x, double g, double w);

@@ -45,7 +45,7 @@ const std::array<Script, 53> &scripts() {
         {"throne kneel< monk< monk<", ""},
         {"hall throne bishop< lordp< soldier<", ""},
         {"kingp lord< lord< horse tree", ""},
-        {"rider hound rider", "rider rider hound tree"},
+        {"riderh hound rider", "rider rider hound tree"},
         {"ruin monk< fallen monk monk<", "tree woman< fallen monk<"},
         {"hall table lord< worker<", ""},
         {"rider worker< worker< boat", "", 0.6, 1.0},
@@ -54,7 +54,7 @@ const std::array<Script, 53> &scripts() {
         {"kingp worker< worker< lord< tree", ""},
         {"tree worker tree worker< tree worker tree", ""},
         {"shipw worker< worker shipw", ""},
-        {"worker worker shipe", "", 0.45, 1.0},
+        {"worker shipr", "", 0.78, 1.0},
         {"porter soldier", ""},
         {"porter cart worker tree", ""},
         {"bishopp monk shipe", "", 0.3, 1.0},
@@ -84,7 +84,7 @@ const std::array<Script, 53> &scripts() {
         {"charge fallen banner", ""},
         {"soldier soldier charge charge", ""},
         {"soldier archer siege soldier soldier tree", "charge soldier"},
-        {"charge charge riderk soldier< fort tree soldier< woman<", ""},
+        {"charge charge riderk keys< fort tree soldier< woman<", ""},
         {"hall soldier bell cross tree", ""},
         {"kingp woman< worker< woman< child<", ""},
         {"kingp cross jarl< lord<", ""},
@@ -98,10 +98,10 @@ const std::array<Script, 53> &scripts() {
 
 double itemWidth(const QString &name) {
     static const QHash<QString, double> w = {
-        {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderk", 110}, {"riderkp", 110},
+        {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderh", 110}, {"riderk", 110}, {"riderkp", 110},
         {"riderb", 110}, {"charge", 130}, {"gallop", 120}, {"horse", 100}, {"horsefall", 110}, {"hound", 56},
         {"sheep", 46}, {"cow", 66}, {"pig", 44}, {"ship", 240}, {"shipl", 240}, {"shipc", 240}, {"ships", 240},
-        {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"boat", 140},
+        {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"shipr", 330}, {"boat", 140}, {"keys", 70},
         {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 190}, {"fort", 190}, {"tower", 130},
         {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 120}, {"table", 200}, {"cart", 190},
         {"fire", 60}, {"porter", 140}, {"bell", 140}, {"cross", 52}, {"banner", 64},
@@ -277,10 +277,21 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         fig.held = job == 0 ? (r.below(2) ? Held::Axe : Held::Adze) : job == 1 ? Held::Bundle : Held::None;
         fig.heldAngle = job == 0 ? 140 : 170;
         if (m == "cook") {
-            fig.held = Held::Spear;
-            fig.heldAngle = 100;
+            fig.held = Held::Spit;
+            fig.heldAngle = 96;
             fig.pose = thrustPose(ph);
         }
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "keys") {
+        // The defenders' leader holds out the keys of the stronghold on his lance.
+        Figure fig = human(Who::Jarl, thrustPose(ph));
+        fig.held = Held::Keys;
+        fig.heldAngle = 118;
+        fig.pose.shF = 100;
+        fig.pose.elF = 20;
+        fig.shield = false;
+        fig.tunic = Buff;
+        fig.hat = Headwear::Hair;
         drawFigure(n, cx, g, f, fig);
     } else if (m == "jarl") {
         stand(Who::Jarl, fightPose(ph));
@@ -296,10 +307,10 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         QPainterPath sh;
         sh.addEllipse(QPointF(cx - f * 40, g - 8), 10, 7);
         n.fill(sh, fig.shieldColour, 0, Brown, 5);
-    } else if (m == "rider" || m == "riderk" || m == "riderkp" || m == "riderb" || m == "charge" || m == "gallop") {
+    } else if (m == "rider" || m == "riderh" || m == "riderk" || m == "riderkp" || m == "riderb" || m == "charge" || m == "gallop") {
         const bool charge = m == "charge", gallop = m == "gallop" || charge || m == "riderb";
         Horse h = horseOf(gallop ? Gait::Gallop : (r.below(2) ? Gait::Walk : Gait::Trot));
-        const Who who = m.startsWith("riderk") ? Who::King : m == "riderb" ? Who::Bishop : m == "gallop" ? Who::Lord : Who::Soldier;
+        const Who who = m.startsWith("riderk") ? Who::King : m == "riderb" ? Who::Bishop : (m == "gallop" || m == "riderh") ? Who::Lord : Who::Soldier;
         Figure rider = person(who, r, ridePose(ph));
         rider.cloak = false;
         if (who == Who::Bishop) {
@@ -307,6 +318,12 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
             rider.heldAngle = 150;
             rider.pose.shF = 126;
             rider.pose.elF = 40;
+        } else if (m == "riderh") {
+            // Berin rides with his hawk on his raised fist.
+            rider.held = Held::Hawk;
+            rider.pose.shF = 40;
+            rider.pose.elF = 110;
+            rider.cloak = true;
         } else if (m == "riderkp") {
             rider.pose.shF = 110;
             rider.held = Held::None;
@@ -344,6 +361,10 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "shipe") shipAt(210, ShipKind::Empty);
     else if (m == "shipb") shipAt(200, ShipKind::Beached);
     else if (m == "shipw") shipAt(200, ShipKind::Building);
+    else if (m == "shipr") {
+        const double x = f > 0 ? left : left + width;
+        ship(n, x, Ground, f, 220, ShipKind::Launch, storm, false);
+    }
     else if (m == "boat") shipAt(120, ShipKind::Empty);
     else if (m == "hall") hall(n, left + 5, Ground, width - 10);
     else if (m == "church" || m == "bellchurch") church(n, left + 8, Ground, false, m == "bellchurch");
@@ -371,7 +392,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
 bool movable(const QString &m) {
     static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "fort", "tower", "house",
                                       "burn", "town", "tree", "table", "cart", "fire", "porter", "bell", "ship",
-                                      "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "boat",
+                                      "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "shipr", "boat",
                                       "banner", "fallen", "horsefall"};
     return !fixed.contains(m);
 }
