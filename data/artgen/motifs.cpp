@@ -123,8 +123,23 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
         n.stem(line({{mid, -40}, {mid, mastTop}}), Brown, 2.6, 6);
         n.stem(line({{mid, mastTop}, {10, -56}}), Brown, 1.4, 7);
         n.stem(line({{mid, mastTop}, {w - 10, -56}}), Brown, 1.4, 7);
-        if (sail) {
-            const double lean = storm ? 14 : 0;
+        if (sail && storm) {
+            // The sail lowered: the yard brought down and the cloth bunched on it, lashed.
+            n.stem(line({{mid - 54, -120}, {mid + 54, -118}}), Brown, 2.6, 6);
+            QPainterPath furl;
+            furl.moveTo(mid - 50, -119);
+            furl.lineTo(mid + 50, -117);
+            for (int i = 5; i >= 0; --i) furl.quadTo(mid - 50 + i * 20 + 10, -96 + (i % 2) * 5, mid - 50 + i * 20 - (i ? 0 : 0), -110 + (i % 2) * 3);
+            furl.closeSubpath();
+            for (int i = 0; i < 5; ++i) {
+                QPainterPath band;
+                band.addRect(QRectF(mid - 54 + i * 22, -126, 22, 40));
+                n.fill(furl.intersected(band), i % 2 ? Weld : Madder, 90, QColor(), 6);
+            }
+            n.stemPath(furl, Brown, 1.8);
+            for (double tx = mid - 36; tx < mid + 40; tx += 24) n.stem(line({{tx, -120}, {tx + 3, -102}}), Brown, 1.4, 4);
+        } else if (sail) {
+            const double lean = 0;
             QPainterPath sailPath;
             sailPath.moveTo(mid - 42, -156);
             sailPath.lineTo(mid + 42, -156);
