@@ -80,8 +80,8 @@ const std::array<Script, 53> &scripts() {
         {"horsefall fallen charge< soldier< fallen", ""},
         {"riderb charge charge", ""},
         {"riderkp charge soldier< soldier< fallen", ""},
-        {"archer soldier soldier< soldier< fallen archer soldier< jarl<", "soldier<"},
-        {"charge fallen banner", ""},
+        {"archer soldier duel fallen archer soldier< jarl<", "soldier<"},
+        {"strike banner", ""},
         {"soldier soldier charge charge", ""},
         {"soldier archer siege soldier soldier tree", "charge soldier"},
         {"charge charge riderk keys< fort tree soldier< woman<", ""},
@@ -101,7 +101,7 @@ double itemWidth(const QString &name) {
         {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderh", 110}, {"riderk", 110}, {"riderkp", 110},
         {"riderb", 110}, {"charge", 130}, {"gallop", 120}, {"horse", 100}, {"horsefall", 110}, {"hound", 56},
         {"sheep", 46}, {"cow", 66}, {"pig", 44}, {"ship", 240}, {"shipl", 240}, {"shipc", 240}, {"ships", 240},
-        {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"shipr", 330}, {"boat", 140}, {"keys", 70},
+        {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"shipr", 330}, {"boat", 140}, {"keys", 70}, {"duel", 150}, {"strike", 230},
         {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 190}, {"fort", 190}, {"tower", 130},
         {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 120}, {"table", 200}, {"cart", 190},
         {"fire", 60}, {"porter", 140}, {"bell", 140}, {"cross", 52}, {"banner", 64},
@@ -282,6 +282,42 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
             fig.pose = thrustPose(ph);
         }
         drawFigure(n, cx, g, f, fig);
+    } else if (m == "duel") {
+        // Two fighters meet: a spearman of the king thrusts over his shield at an
+        // islander who brings his axe down on it.
+        Figure a = human(Who::Soldier, thrustPose(ph));
+        a.held = Held::Sword;
+        a.heldAngle = 104;
+        a.pose.shF = 84;
+        a.pose.elF = 14;
+        Figure b = human(Who::Jarl, fightPose(1 - ph));
+        b.tunic = pick(r, Dyes, 6, a.tunic);
+        b.shieldColour = pick(r, Dyes, 6, a.shieldColour);
+        b.beard = r.below(2) == 0;
+        drawFigure(n, cx + f * 30, g, -f, b);
+        drawFigure(n, cx - f * 30, g, f, a);
+    } else if (m == "strike") {
+        // A knight rides down on the Jarl, whose lance takes him in the chest; the
+        // Jarl topples back, his axe falling from his hand.
+        Figure jarl = human(Who::Jarl, fallPose(ph));
+        jarl.held = Held::None;
+        jarl.shield = false;
+        drawFigure(n, cx + f * 48, g, -f, jarl);
+        n.stem(QPolygonF({QPointF(cx + f * 76, g - 4), QPointF(cx + f * 92, g - 28)}), Brown, 2.0, 5);
+        n.fill([&] {
+            QPainterPath head;
+            const QPointF e(cx + f * 92, g - 28);
+            head.addPolygon(QPolygonF({e, e + QPointF(f * 9, -2), e + QPointF(f * 8, 9), e + QPointF(f * 1, 4)}));
+            head.closeSubpath();
+            return head;
+        }(), WoadDark, 0, Brown, 4);
+        Horse h = horseOf(Gait::Gallop);
+        Figure rider = person(Who::Soldier, r, ridePose(ph));
+        rider.cloak = false;
+        rider.held = Held::Spear;
+        rider.pose.shF = 80;
+        rider.heldAngle = 96;
+        drawHorse(n, cx - f * 56, g, f, h, &rider);
     } else if (m == "keys") {
         // The defenders' leader holds out the keys of the stronghold on his lance.
         Figure fig = human(Who::Jarl, thrustPose(ph));
@@ -393,7 +429,7 @@ bool movable(const QString &m) {
     static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "fort", "tower", "house",
                                       "burn", "town", "tree", "table", "cart", "fire", "porter", "bell", "ship",
                                       "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "shipr", "boat",
-                                      "banner", "fallen", "horsefall"};
+                                      "banner", "fallen", "horsefall", "duel", "strike"};
     return !fixed.contains(m);
 }
 
