@@ -906,3 +906,105 @@ void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int k
 }
 
 } // namespace tavrel::art
+
+namespace tavrel::art {
+
+using namespace wool;
+
+void borderScene(Needle &n, double x, double y, int f, int kind) {
+    QPainter &p = n.painter();
+    Rng &r = n.rng();
+    p.save();
+    p.translate(x, y);
+    p.scale(f, 1);
+    auto poly = [](std::initializer_list<QPointF> pts) {
+        QPainterPath pp;
+        pp.addPolygon(QPolygonF(pts));
+        pp.closeSubpath();
+        return pp;
+    };
+    const QColor dyes[5] = {Madder, WoadLight, Green, Weld, MadderLight};
+    auto smallMan = [&](const Pose &pose, double at) {
+        Figure m;
+        m.pose = pose;
+        m.tunic = dyes[r.below(5)];
+        m.hose = r.below(2) ? GreenDark : WoadDark;
+        m.hair = Brown;
+        m.hat = r.below(2) ? Headwear::Hood : Headwear::Hair;
+        m.size = 0.23;
+        return drawFigure(n, at, 0, 1, m);
+    };
+    switch (kind % 4) {
+    case 0: { // a ploughman behind his ox
+        for (double lx : {14.0, 18.0, 30.0, 34.0}) n.stem(QPolygonF({QPointF(lx, -7), QPointF(lx + 1, 0)}), Brown, 1.6, 3);
+        QPainterPath ox;
+        ox.addEllipse(QPointF(24, -11), 12, 5.5);
+        ox.addPath(poly({{33, -14}, {40, -15}, {42, -8}, {35, -8}}));
+        n.fill(ox.simplified(), dyes[r.below(5)], 0, Brown, 5);
+        n.stem(QPolygonF({QPointF(37, -15), QPointF(35, -20), QPointF(39, -21)}), Buff, 1.4, 3);   // horn
+        // The yoke-pole back to the plough, its share in the furrow.
+        n.stem(QPolygonF({QPointF(14, -12), QPointF(-6, -5)}), Brown, 1.6, 4);
+        n.fill(poly({{-6, -6}, {-2, -1}, {-10, 0}, {-12, -3}}), WoadDark, 0, Brown, 3);
+        n.stem(QPolygonF({QPointF(-8, -3), QPointF(-16, -13)}), Brown, 1.6, 3);
+        Pose walk = walkPose(r.unit());
+        walk.shF = 60;
+        walk.lean = 18;
+        smallMan(walk, -20);
+        n.stem(QPolygonF({QPointF(-30, 1), QPointF(40, 1)}), GreenDark, 1.4, 5);
+        break;
+    }
+    case 1: { // the fox looking up at the crow in the tree, a morsel in its beak
+        n.stem(QPolygonF({QPointF(14, 0), QPointF(15, -14), QPointF(13, -22)}), Brown, 2.0, 3);
+        for (double a : {-1.0, 1.0}) {
+            QPainterPath leaf;
+            leaf.addEllipse(QPointF(14 + a * 7, -17 + a * 2), 5, 2.5);
+            n.fill(leaf, Green, 0, Brown, 3);
+        }
+        QPainterPath crow;
+        crow.addEllipse(QPointF(14, -25), 5, 3);
+        crow.addEllipse(QPointF(18, -27), 2.2, 2.2);
+        n.fill(crow.simplified(), WoadDark, 0, QColor(), 3);
+        n.knot({21.5, -26.5}, Weld, 2.2);
+        QPainterPath fox;
+        fox.addEllipse(QPointF(-8, -8), 9, 3.8);
+        fox.addPath(poly({{-1, -10}, {5, -17}, {8, -14}, {2, -7}}));
+        for (double lx : {-14.0, -11.0, -3.0, 0.0}) n.stem(QPolygonF({QPointF(lx, -5), QPointF(lx, 0)}), Brown, 1.4, 3);
+        n.fill(fox.simplified(), Madder, 0, Brown, 4);
+        n.stem(QPolygonF({QPointF(-16, -9), QPointF(-24, -4), QPointF(-26, -10)}), MadderLight, 2.0, 3);
+        n.stem(QPolygonF({QPointF(5, -17), QPointF(5, -21)}), Brown, 1.2, 2);
+        break;
+    }
+    case 2: { // a sower flinging seed from his bag
+        Pose walk = walkPose(r.unit());
+        walk.shF = 110;
+        walk.elF = 10;
+        const Reach hand = smallMan(walk, -4);
+        n.fill(poly({{-8, -16}, {-1, -16}, {-2, -9}, {-7, -9}}), Buff, 0, Brown, 3);   // the seed bag
+        for (int i = 0; i < 6; ++i) n.knot(QPointF(hand.front.x() + 4 + i * 3.2, -14 + i * 2.2 + r.range(-1.5, 1.5)) , Weld, 1.6);
+        for (double bx : {22.0, 30.0}) {   // birds after the seed
+            n.stem(QPolygonF({QPointF(bx - 3, -4), QPointF(bx, -2), QPointF(bx + 3, -4)}), WoadDark, 1.4, 2);
+        }
+        n.stem(QPolygonF({QPointF(-18, 1), QPointF(34, 1)}), GreenDark, 1.4, 5);
+        break;
+    }
+    default: { // the wolf and the crane: the bird's long neck down the wolf's open jaws
+        QPainterPath wolf;
+        wolf.addEllipse(QPointF(-10, -10), 11, 4.5);
+        wolf.addPath(poly({{-1, -12}, {6, -19}, {12, -15}, {6, -9}}));
+        for (double lx : {-18.0, -14.0, -5.0, -2.0}) n.stem(QPolygonF({QPointF(lx, -6), QPointF(lx, 0)}), Brown, 1.5, 3);
+        n.fill(wolf.simplified(), WoadLight, 0, Brown, 4);
+        n.stem(QPolygonF({QPointF(-20, -11), QPointF(-27, -6)}), WoadDark, 1.8, 3);
+        n.stem(QPolygonF({QPointF(7, -19), QPointF(6, -23)}), Brown, 1.2, 2);
+        for (double lx : {22.0, 25.0}) n.stem(QPolygonF({QPointF(lx, 0), QPointF(lx, -10)}), Brown, 1.3, 3);
+        QPainterPath crane;
+        crane.addEllipse(QPointF(24, -13), 6, 3.5);
+        n.fill(crane, Buff, 0, Brown, 3);
+        n.stem(QPolygonF({QPointF(20, -15), QPointF(17, -22), QPointF(13, -16)}), Buff, 1.6, 3);
+        n.stem(QPolygonF({QPointF(13, -16), QPointF(10, -15)}), Brown, 1.2, 2);
+        break;
+    }
+    }
+    p.restore();
+}
+
+} // namespace tavrel::art

@@ -45,5 +45,8 @@ void dividerTree(Needle &n, double x, double g, int style, double h);
 // beasts, a winged beast, a sprig).
 void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int kind);
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c);
+// A small scene in the border, about 70 x 26, feet at (x, y): kind 0..3 (a
+// ploughman and his ox, the fox and the crow, a sower, the wolf and the crane).
+void borderScene(Needle &n, double x, double y, int f, int kind);
 
 } // namespace tavrel::art

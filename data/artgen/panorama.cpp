@@ -555,8 +555,12 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
         int lastKind = -1, k = 0;
         QColor lastColour;
         for (double x = 4 + edge * 30; x < width; ++k) {
-            const double unit = r.range(54, 86);
+            double unit = r.range(54, 86);
             const bool war = lower && x > battleFrom && x < battleTo;
+            // Now and then a small scene in place of a creature: a ploughman, a
+            // sower, beasts out of the fables.
+            const int tale = !war && r.below(8) == 0 ? r.below(4) : -1;
+            if (tale >= 0) unit = r.range(86, 100);
             const QColor bar = bars[r.below(4)];
             int kind = r.below(6);
             if (kind == lastKind) kind = (kind + 1 + r.below(5)) % 6;
@@ -604,7 +608,9 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
                                       return;
                                   }
                                   borderBar(n, x, barTop, barBottom, bar);
-                                  if (pair) {
+                                  if (tale >= 0) {
+                                      borderScene(n, x + unit * 0.56, yFoot, f, tale);
+                                  } else if (pair) {
                                       borderCreature(n, x + 26, yFoot, 1, c, kind);
                                       borderCreature(n, x + unit - 14, yFoot, -1, shade(c, 0.9), kind);
                                   } else {
