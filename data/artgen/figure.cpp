@@ -288,6 +288,54 @@ void heldItem(Needle &n, Held what, QPointF hand, double angle, double groundY, 
         n.fill(flame, Madder, angle, Weld, 4);
         break;
     }
+    case Held::Hawk: {
+        // A hawk sitting upright on the fist, hooded head forward, tail down.
+        QPainterPath bird;
+        bird.addEllipse(hand + QPointF(0, -8), 4.2, 7.5);
+        bird.addEllipse(hand + QPointF(2, -17), 3.4, 3.2);
+        n.fill(bird.simplified(), Brown, 90, QColor(), 3);
+        n.fill(polygon({hand + QPointF(-3, -12), hand + QPointF(2, -13), hand + QPointF(-1, -1), hand + QPointF(-5, -3)}),
+               Weld, 80, QColor(), 3);   // the folded wing
+        n.stem(QPolygonF({hand + QPointF(-2, -2), hand + QPointF(-5, 6)}), Brown, 2.0, 3);
+        n.stem(QPolygonF({hand + QPointF(5, -18), hand + QPointF(7.5, -16)}), Weld, 1.4, 2);
+        break;
+    }
+    case Held::Spit: {
+        // The spit held out over the fire, joints of meat along its far end.
+        const QPointF tail = hand - d * 10, tip = hand + d * 54;
+        n.stem(QPolygonF({tail, tip}), Brown, 1.7, 6);
+        for (double t : {24.0, 36.0, 47.0}) {
+            QPainterPath meat;
+            meat.addEllipse(QPointF(0, 0), 6, 4.2);
+            QTransform tr;
+            tr.translate((hand + d * t).x(), (hand + d * t).y());
+            tr.rotate(angle + 90);
+            n.fill(tr.map(meat), t == 36.0 ? MadderLight : Madder, angle, Brown, 3);
+        }
+        break;
+    }
+    case Held::Keys: {
+        const QPointF tail = hand - d * 30, tip = hand + d * 60;
+        n.stem(QPolygonF({tail, tip}), Brown, 1.7, 6);
+        n.fill(polygon({tip + d * 9, tip + nn * 3, tip - d * 3, tip - nn * 3}), WoadDark, angle, QColor());
+        // Two great keys on a ring below the head.
+        const QPointF ring = tip - d * 4 + QPointF(0, 4);
+        n.stemPath([&] {
+            QPainterPath r;
+            r.addEllipse(ring, 2.6, 2.6);
+            return r;
+        }(), Weld, 1.5, 2);
+        for (double dx : {-4.0, 3.0}) {
+            const QPointF bow = ring + QPointF(dx, 6), end = bow + QPointF(dx * 0.3, 16);
+            QPainterPath b;
+            b.addEllipse(bow, 3, 3);
+            n.stemPath(b, Weld, 1.6, 2);
+            n.stem(QPolygonF({bow + QPointF(0, 3), end}), Weld, 1.8, 3);
+            n.stem(QPolygonF({end - QPointF(0, 3), end + QPointF(4, -3)}), Weld, 1.6, 2);
+            n.stem(QPolygonF({end, end + QPointF(4, 0)}), Weld, 1.6, 2);
+        }
+        break;
+    }
     case Held::Bundle:
         n.fill(polygon({hand + QPointF(-12, -8), hand + QPointF(12, -10), hand + QPointF(13, 2), hand + QPointF(-11, 4)}),
                Buff, 0, Brown, 4);

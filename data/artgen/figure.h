@@ -9,7 +9,10 @@ namespace tavrel::art {
 
 enum class Dress { Tunic, Mail, Robe, Habit, Gown };
 enum class Headwear { Hair, Helmet, Crown, Mitre, Tonsure, Veil, Hood };
-enum class Held { None, Spear, Sword, Axe, Bow, Staff, Crozier, Cross, Torch, Sceptre, Adze, Club, Bundle };
+enum class Held { None, Spear, Sword, Axe, Bow, Staff, Crozier, Cross, Torch, Sceptre, Adze, Club, Bundle,
+                  Hawk,      // perched on the fist
+                  Spit,      // a roasting spit with meat on it
+                  Keys };    // a lance with the keys hung from its point
 
 struct Pose {
     double lean = 0;                  // torso from upright, forward positive

@@ -123,8 +123,23 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
         n.stem(line({{mid, -40}, {mid, mastTop}}), Brown, 2.6, 6);
         n.stem(line({{mid, mastTop}, {10, -56}}), Brown, 1.4, 7);
         n.stem(line({{mid, mastTop}, {w - 10, -56}}), Brown, 1.4, 7);
-        if (sail) {
-            const double lean = storm ? 14 : 0;
+        if (sail && storm) {
+            // The sail lowered: the yard brought down and the cloth bunched on it, lashed.
+            n.stem(line({{mid - 54, -120}, {mid + 54, -118}}), Brown, 2.6, 6);
+            QPainterPath furl;
+            furl.moveTo(mid - 50, -119);
+            furl.lineTo(mid + 50, -117);
+            for (int i = 5; i >= 0; --i) furl.quadTo(mid - 50 + i * 20 + 10, -96 + (i % 2) * 5, mid - 50 + i * 20 - (i ? 0 : 0), -110 + (i % 2) * 3);
+            furl.closeSubpath();
+            for (int i = 0; i < 5; ++i) {
+                QPainterPath band;
+                band.addRect(QRectF(mid - 54 + i * 22, -126, 22, 40));
+                n.fill(furl.intersected(band), i % 2 ? Weld : Madder, 90, QColor(), 6);
+            }
+            n.stemPath(furl, Brown, 1.8);
+            for (double tx = mid - 36; tx < mid + 40; tx += 24) n.stem(line({{tx, -120}, {tx + 3, -102}}), Brown, 1.4, 4);
+        } else if (sail) {
+            const double lean = 0;
             QPainterPath sailPath;
             sailPath.moveTo(mid - 42, -156);
             sailPath.lineTo(mid + 42, -156);
@@ -142,6 +157,11 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
             n.fill(poly({{mid - 6, mastTop - 4}, {mid + 6, mastTop - 4}, {mid + 5, mastTop - 16}, {mid - 5, mastTop - 16}}),
                    Weld, 90, Brown);
             n.stem(line({{mid, mastTop - 16}, {mid, mastTop - 22}}), Brown, 1.6);
+        }
+        if (lantern) {
+            // The king's banner at the stern.
+            n.stem(line({{8, -84}, {8, -124}}), Brown, 2.0);
+            n.fill(poly({{8, -124}, {34, -120}, {28, -113}, {34, -106}, {8, -108}}), Madder, 0, Brown, 4);
         }
         if (kind == ShipKind::Cross) {
             n.stem(line({{w - 24, -40}, {w - 24, -96}}), Weld, 3.0);
@@ -225,6 +245,33 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
         // are pulled hard, so they lie flatter.
         for (double ox = 40; ox < w - 40; ox += 26)
             n.stem(line({{ox, -34}, {ox - (storm ? 30.0 : 18.0), storm ? -2.0 : 4.0}}), Brown, 1.6, 6);
+    }
+    if (kind == ShipKind::Launch) {
+        // Dragged down the beach on rollers, two men hauling on ropes from the prow.
+        for (double rx = 30; rx < w - 20; rx += 34) {
+            QPainterPath roller;
+            roller.addEllipse(QPointF(rx, -5), 5, 5);
+            n.fill(roller, Buff, 0, Brown, 3);
+            n.knot({rx, -5}, Brown, 2.2);
+        }
+        Rng &r = n.rng();
+        const QColor dyes[5] = {Madder, WoadLight, Green, Weld, MadderLight};
+        double hx = w + 34;
+        for (int i = 0; i < 2; ++i, hx += r.range(30, 36)) {
+            Figure m;
+            m.pose = haulPose(r.unit());
+            m.pose.lean = -24 - 6 * i;
+            m.pose.shF = 96;
+            m.pose.shB = 100;
+            m.tunic = dyes[r.below(5)];
+            m.hose = r.below(2) ? GreenDark : WoadDark;
+            m.hair = dyes[r.below(5)];
+            m.hat = r.below(2) ? Headwear::Hood : Headwear::Hair;
+            m.size = r.range(1.0, 1.08);
+            // They face the ship and lean away from it, the rope over the shoulder.
+            const Reach hands = drawFigure(n, hx, 0, -1, m);
+            n.stem(QPolygonF({QPointF(w - 6, -58), hands.front, hands.back}), Buff, 1.6, 6);
+        }
     }
     if (kind == ShipKind::Building) {
         // Props under the hull on the slipway.
@@ -365,6 +412,91 @@ void townWall(Needle &n, double x, double g, double w) {
         n.fill(cap, WoadDark, 0, Brown, 5);
     }
     n.fill(poly({{w / 2 - 12, 0}, {w / 2 - 12, -36}, {w / 2 + 12, -36}, {w / 2 + 12, 0}}), Brown, 90, QColor(), 6);
+}
+
+void tower(Needle &n, double x, double g, double w) {
+    Local l(n, x, g, 1);
+    // The rampart: banded earth heaped behind its ditch.
+    QPainterPath bank;
+    bank.moveTo(0, 0);
+    bank.cubicTo(w * 0.15, -30, w * 0.3, -42, w * 0.5, -42);
+    bank.cubicTo(w * 0.7, -42, w * 0.85, -30, w, 0);
+    bank.closeSubpath();
+    const QColor bands[3] = {Weld, Green, MadderLight};
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath band;
+        band.addRect(QRectF(0, -44 + i * 11, w, 11));
+        n.fill(bank.intersected(band), bands[i % 3], 0, QColor(), 6);
+    }
+    n.stemPath(bank, Brown, 2.2);
+    QPainterPath ditch;
+    ditch.moveTo(-6, 2);
+    ditch.quadTo(w * 0.5, 12, w + 6, 2);
+    n.stemPath(ditch, Brown, 1.8);
+    // Four posts (two seen), braced crosswise, carry the lookout.
+    const double l0 = w * 0.5 - 22, r0 = w * 0.5 + 22, top = -118;
+    n.stem(line({{l0 + 4, -40}, {l0, top}}), Brown, 3.0, 6);
+    n.stem(line({{r0 - 4, -40}, {r0, top}}), Brown, 3.0, 6);
+    for (double y = -48; y > top + 20; y -= 34) {
+        n.stem(line({{l0 + 3, y}, {r0 - 1, y - 30}}), Weld, 1.8, 6);
+        n.stem(line({{r0 - 3, y}, {l0 + 1, y - 30}}), Weld, 1.8, 6);
+    }
+    // The lookout: planks stitched upright, a roof of shingles above.
+    n.fill(poly({{l0 - 8, top}, {r0 + 8, top}, {r0 + 6, top - 30}, {l0 - 6, top - 30}}), Madder, 90, Brown, 6);
+    for (double px = l0 - 2; px < r0 + 6; px += 8) n.stem(line({{px, top - 2}, {px, top - 28}}), shade(Madder, 0.7), 1.2, 5);
+    QPainterPath roof = poly({{l0 - 14, top - 30}, {r0 + 14, top - 30}, {w * 0.5, top - 62}});
+    n.fill(roof, WoadDark, 0, Brown, 5);
+    for (double y = top - 36; y > top - 58; y -= 7) {
+        const double half = (y - (top - 62)) / 32 * (r0 - l0 + 28) / 2;
+        n.stem(line({{w * 0.5 - half, y}, {w * 0.5 + half, y}}), WoadLight, 1.2, 5);
+    }
+    // A ladder up the rampart to the posts.
+    n.stem(line({{l0 - 22, -8}, {l0 - 2, top + 4}}), Brown, 1.6);
+    n.stem(line({{l0 - 14, -8}, {l0 + 6, top + 4}}), Brown, 1.6);
+    for (double t = 0.08; t < 1.0; t += 0.11)
+        n.line({l0 - 22 + 20 * t, -8 + (top + 12) * t}, {l0 - 14 + 20 * t, -8 + (top + 12) * t}, Brown, 1.2);
+}
+
+void palisade(Needle &n, double x, double g, double w, bool siege) {
+    Local l(n, x, g, 1);
+    Rng &r = n.rng();
+    // The hall inside shows its roof over the stakes.
+    n.fill(poly({{w * 0.25, -100}, {w * 0.75, -100}, {w * 0.68, -134}, {w * 0.32, -134}}), GreenDark, 0, Brown, 5);
+    n.stem(line({{w * 0.5, -134}, {w * 0.5, -150}}), Brown, 2.0);
+    n.fill(poly({{w * 0.5, -150}, {w * 0.5 + 16, -146}, {w * 0.5, -141}}), Madder, 0, Brown, 4);
+    // The stakes, each its own height, sharpened to a point; a gate between two taller posts.
+    const double gate0 = w * 0.5 - 18, gate1 = w * 0.5 + 18;
+    int k = 0;
+    for (double sx = 0; sx < w - 4; sx += 9, ++k) {
+        if (sx + 9 > gate0 && sx < gate1) continue;
+        const double h = 96 + r.range(-6, 6);
+        n.fill(poly({{sx, 0}, {sx, -h}, {sx + 4.5, -h - 10}, {sx + 9, -h}, {sx + 9, 0}}), k % 2 ? Weld : Buff, 90, Brown, 8);
+    }
+    for (double y : {-30.0, -74.0}) {
+        n.stem(line({{0, y}, {gate0, y}}), Brown, 2.0);
+        n.stem(line({{gate1, y}, {w, y}}), Brown, 2.0);
+    }
+    for (double px : {gate0 - 4, gate1 - 4}) {
+        n.fill(poly({{px, 0}, {px, -122}, {px + 8, -122}, {px + 8, 0}}), Madder, 90, Brown, 6);
+        n.knot({px + 4, -126}, Brown, 5);
+    }
+    QPainterPath door = poly({{gate0 + 4, 0}, {gate0 + 4, -58}, {gate1 - 4, -58}, {gate1 - 4, 0}});
+    n.fill(door, WoadDark, 90, Brown, 6);
+    n.stem(line({{gate0 + 4, -20}, {gate1 - 4, -44}}), Brown, 1.6);
+    if (siege) {
+        // Ladders set against the stakes, and torches burning at the gate.
+        for (double lx : {w * 0.12, w * 0.78}) {
+            n.stem(line({{lx - 30, 0}, {lx, -104}}), WoadDark, 2.6);
+            n.stem(line({{lx - 18, 0}, {lx + 12, -104}}), WoadDark, 2.6);
+            for (double t = 0.1; t < 1.0; t += 0.13)
+                n.line({lx - 30 + 30 * t, -104 * t}, {lx - 18 + 30 * t, -104 * t}, WoadDark, 2.0);
+        }
+        flames(n, gate0 - 2, 0, gate1 - gate0 + 4, 46);
+        for (double tx : {gate0 + 6, gate1 - 10}) {
+            n.stem(line({{tx, -70}, {tx + 8, -84}}), Brown, 2.2, 4);
+            flames(n, tx + 2, -82, 12, 14);
+        }
+    }
 }
 
 void tree(Needle &n, double x, double g, int variant, double h) {
@@ -767,6 +899,108 @@ void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int k
         n.fill(body.simplified(), c, 0, Brown, 5);
         n.stem(QPolygonF({QPointF(-12, -12), QPointF(-16, -20), QPointF(-10, -24)}), dark, 1.8, 3);
         n.stem(QPolygonF({QPointF(14, -22), QPointF(13, -26)}), Brown, 1.5, 3);
+        break;
+    }
+    }
+    p.restore();
+}
+
+} // namespace tavrel::art
+
+namespace tavrel::art {
+
+using namespace wool;
+
+void borderScene(Needle &n, double x, double y, int f, int kind) {
+    QPainter &p = n.painter();
+    Rng &r = n.rng();
+    p.save();
+    p.translate(x, y);
+    p.scale(f, 1);
+    auto poly = [](std::initializer_list<QPointF> pts) {
+        QPainterPath pp;
+        pp.addPolygon(QPolygonF(pts));
+        pp.closeSubpath();
+        return pp;
+    };
+    const QColor dyes[5] = {Madder, WoadLight, Green, Weld, MadderLight};
+    auto smallMan = [&](const Pose &pose, double at) {
+        Figure m;
+        m.pose = pose;
+        m.tunic = dyes[r.below(5)];
+        m.hose = r.below(2) ? GreenDark : WoadDark;
+        m.hair = Brown;
+        m.hat = r.below(2) ? Headwear::Hood : Headwear::Hair;
+        m.size = 0.23;
+        return drawFigure(n, at, 0, 1, m);
+    };
+    switch (kind % 4) {
+    case 0: { // a ploughman behind his ox
+        for (double lx : {14.0, 18.0, 30.0, 34.0}) n.stem(QPolygonF({QPointF(lx, -7), QPointF(lx + 1, 0)}), Brown, 1.6, 3);
+        QPainterPath ox;
+        ox.addEllipse(QPointF(24, -11), 12, 5.5);
+        ox.addPath(poly({{33, -14}, {40, -15}, {42, -8}, {35, -8}}));
+        n.fill(ox.simplified(), dyes[r.below(5)], 0, Brown, 5);
+        n.stem(QPolygonF({QPointF(37, -15), QPointF(35, -20), QPointF(39, -21)}), Buff, 1.4, 3);   // horn
+        // The yoke-pole back to the plough, its share in the furrow.
+        n.stem(QPolygonF({QPointF(14, -12), QPointF(-6, -5)}), Brown, 1.6, 4);
+        n.fill(poly({{-6, -6}, {-2, -1}, {-10, 0}, {-12, -3}}), WoadDark, 0, Brown, 3);
+        n.stem(QPolygonF({QPointF(-8, -3), QPointF(-16, -13)}), Brown, 1.6, 3);
+        Pose walk = walkPose(r.unit());
+        walk.shF = 60;
+        walk.lean = 18;
+        smallMan(walk, -20);
+        n.stem(QPolygonF({QPointF(-30, 1), QPointF(40, 1)}), GreenDark, 1.4, 5);
+        break;
+    }
+    case 1: { // the fox looking up at the crow in the tree, a morsel in its beak
+        n.stem(QPolygonF({QPointF(14, 0), QPointF(15, -14), QPointF(13, -22)}), Brown, 2.0, 3);
+        for (double a : {-1.0, 1.0}) {
+            QPainterPath leaf;
+            leaf.addEllipse(QPointF(14 + a * 7, -17 + a * 2), 5, 2.5);
+            n.fill(leaf, Green, 0, Brown, 3);
+        }
+        QPainterPath crow;
+        crow.addEllipse(QPointF(14, -25), 5, 3);
+        crow.addEllipse(QPointF(18, -27), 2.2, 2.2);
+        n.fill(crow.simplified(), WoadDark, 0, QColor(), 3);
+        n.knot({21.5, -26.5}, Weld, 2.2);
+        QPainterPath fox;
+        fox.addEllipse(QPointF(-8, -8), 9, 3.8);
+        fox.addPath(poly({{-1, -10}, {5, -17}, {8, -14}, {2, -7}}));
+        for (double lx : {-14.0, -11.0, -3.0, 0.0}) n.stem(QPolygonF({QPointF(lx, -5), QPointF(lx, 0)}), Brown, 1.4, 3);
+        n.fill(fox.simplified(), Madder, 0, Brown, 4);
+        n.stem(QPolygonF({QPointF(-16, -9), QPointF(-24, -4), QPointF(-26, -10)}), MadderLight, 2.0, 3);
+        n.stem(QPolygonF({QPointF(5, -17), QPointF(5, -21)}), Brown, 1.2, 2);
+        break;
+    }
+    case 2: { // a sower flinging seed from his bag
+        Pose walk = walkPose(r.unit());
+        walk.shF = 110;
+        walk.elF = 10;
+        const Reach hand = smallMan(walk, -4);
+        n.fill(poly({{-8, -16}, {-1, -16}, {-2, -9}, {-7, -9}}), Buff, 0, Brown, 3);   // the seed bag
+        for (int i = 0; i < 6; ++i) n.knot(QPointF(hand.front.x() + 4 + i * 3.2, -14 + i * 2.2 + r.range(-1.5, 1.5)) , Weld, 1.6);
+        for (double bx : {22.0, 30.0}) {   // birds after the seed
+            n.stem(QPolygonF({QPointF(bx - 3, -4), QPointF(bx, -2), QPointF(bx + 3, -4)}), WoadDark, 1.4, 2);
+        }
+        n.stem(QPolygonF({QPointF(-18, 1), QPointF(34, 1)}), GreenDark, 1.4, 5);
+        break;
+    }
+    default: { // the wolf and the crane: the bird's long neck down the wolf's open jaws
+        QPainterPath wolf;
+        wolf.addEllipse(QPointF(-10, -10), 11, 4.5);
+        wolf.addPath(poly({{-1, -12}, {6, -19}, {12, -15}, {6, -9}}));
+        for (double lx : {-18.0, -14.0, -5.0, -2.0}) n.stem(QPolygonF({QPointF(lx, -6), QPointF(lx, 0)}), Brown, 1.5, 3);
+        n.fill(wolf.simplified(), WoadLight, 0, Brown, 4);
+        n.stem(QPolygonF({QPointF(-20, -11), QPointF(-27, -6)}), WoadDark, 1.8, 3);
+        n.stem(QPolygonF({QPointF(7, -19), QPointF(6, -23)}), Brown, 1.2, 2);
+        for (double lx : {22.0, 25.0}) n.stem(QPolygonF({QPointF(lx, 0), QPointF(lx, -10)}), Brown, 1.3, 3);
+        QPainterPath crane;
+        crane.addEllipse(QPointF(24, -13), 6, 3.5);
+        n.fill(crane, Buff, 0, Brown, 3);
+        n.stem(QPolygonF({QPointF(20, -15), QPointF(17, -22), QPointF(13, -16)}), Buff, 1.6, 3);
+        n.stem(QPolygonF({QPointF(13, -16), QPointF(10, -15)}), Brown, 1.2, 2);
         break;
     }
     }

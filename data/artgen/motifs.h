@@ -12,7 +12,7 @@ void enthroned(Needle &n, double x, double g, int f, Who who);
 enum class Beast { Hound, Sheep, Cow, Pig };
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat);
 
-enum class ShipKind { Crew, Horses, Empty, Beached, Building, Cross };
+enum class ShipKind { Crew, Horses, Empty, Beached, Building, Cross, Launch };
 void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool storm = false, bool lantern = false);
 
 void hall(Needle &n, double x, double g, double w);
@@ -20,6 +20,11 @@ void church(Needle &n, double x, double g, bool ruined, bool bell);
 void castle(Needle &n, double x, double g, bool siege);
 void house(Needle &n, double x, double g, bool burning);
 void townWall(Needle &n, double x, double g, double w);
+// A wooden watch-tower of posts and planks on an earth rampart with its ditch.
+void tower(Needle &n, double x, double g, double w);
+// A fence of sharpened stakes with a gate and the roof of a hall behind it; under
+// siege, ladders stand against it and thrown torches burn at the gate.
+void palisade(Needle &n, double x, double g, double w, bool siege);
 void tree(Needle &n, double x, double g, int variant, double h = 200);
 void feastTable(Needle &n, double x, double g, double w);
 void cart(Needle &n, double x, double g, int f);
@@ -40,5 +45,8 @@ void dividerTree(Needle &n, double x, double g, int style, double h);
 // beasts, a winged beast, a sprig).
 void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int kind);
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c);
+// A small scene in the border, about 70 x 26, feet at (x, y): kind 0..3 (a
+// ploughman and his ox, the fox and the crow, a sower, the wolf and the crane).
+void borderScene(Needle &n, double x, double y, int f, int kind);
 
 } // namespace tavrel::art

@@ -45,7 +45,7 @@ const std::array<Script, 53> &scripts() {
         {"throne kneel< monk< monk<", ""},
         {"hall throne bishop< lordp< soldier<", ""},
         {"kingp lord< lord< horse tree", ""},
-        {"rider hound rider", "rider rider hound tree"},
+        {"riderh hound rider", "rider rider hound tree"},
         {"ruin monk< fallen monk monk<", "tree woman< fallen monk<"},
         {"hall table lord< worker<", ""},
         {"rider worker< worker< boat", "", 0.6, 1.0},
@@ -54,7 +54,7 @@ const std::array<Script, 53> &scripts() {
         {"kingp worker< worker< lord< tree", ""},
         {"tree worker tree worker< tree worker tree", ""},
         {"shipw worker< worker shipw", ""},
-        {"worker worker shipe", "", 0.45, 1.0},
+        {"worker shipr", "", 0.78, 1.0},
         {"porter soldier", ""},
         {"porter cart worker tree", ""},
         {"bishopp monk shipe", "", 0.3, 1.0},
@@ -66,7 +66,7 @@ const std::array<Script, 53> &scripts() {
         {"house fire cook< worker worker< fire cook< lord< tree", ""},
         {"table bishopp< lord<", ""},
         {"throne lord<", ""},
-        {"worker castle worker<", ""},
+        {"worker< tower worker", ""},
         {"tree kingp soldier< soldier< rider<", ""},
         {"burn woman child tree burn soldier< tree", ""},
         {"rider rider soldier", "rider rider soldier"},
@@ -80,11 +80,11 @@ const std::array<Script, 53> &scripts() {
         {"horsefall fallen charge< soldier< fallen", ""},
         {"riderb charge charge", ""},
         {"riderkp charge soldier< soldier< fallen", ""},
-        {"archer soldier soldier< soldier< fallen archer soldier< jarl<", "soldier<"},
-        {"charge fallen banner", ""},
+        {"archer soldier duel fallen archer soldier< jarl<", "soldier<"},
+        {"strike banner", ""},
         {"soldier soldier charge charge", ""},
         {"soldier archer siege soldier soldier tree", "charge soldier"},
-        {"charge charge riderk soldier< castle tree soldier< woman<", ""},
+        {"charge charge riderk keys< fort tree soldier< woman<", ""},
         {"hall soldier bell cross tree", ""},
         {"kingp woman< worker< woman< child<", ""},
         {"kingp cross jarl< lord<", ""},
@@ -98,11 +98,11 @@ const std::array<Script, 53> &scripts() {
 
 double itemWidth(const QString &name) {
     static const QHash<QString, double> w = {
-        {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderk", 110}, {"riderkp", 110},
+        {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderh", 110}, {"riderk", 110}, {"riderkp", 110},
         {"riderb", 110}, {"charge", 130}, {"gallop", 120}, {"horse", 100}, {"horsefall", 110}, {"hound", 56},
         {"sheep", 46}, {"cow", 66}, {"pig", 44}, {"ship", 240}, {"shipl", 240}, {"shipc", 240}, {"ships", 240},
-        {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"boat", 140},
-        {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 150},
+        {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"shipr", 330}, {"boat", 140}, {"keys", 70}, {"duel", 150}, {"strike", 230},
+        {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 190}, {"fort", 190}, {"tower", 130},
         {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 120}, {"table", 200}, {"cart", 190},
         {"fire", 60}, {"porter", 140}, {"bell", 140}, {"cross", 52}, {"banner", 64},
     };
@@ -277,10 +277,57 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         fig.held = job == 0 ? (r.below(2) ? Held::Axe : Held::Adze) : job == 1 ? Held::Bundle : Held::None;
         fig.heldAngle = job == 0 ? 140 : 170;
         if (m == "cook") {
-            fig.held = Held::Spear;
-            fig.heldAngle = 100;
+            fig.held = Held::Spit;
+            fig.heldAngle = 96;
             fig.pose = thrustPose(ph);
         }
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "duel") {
+        // Two fighters meet: a spearman of the king thrusts over his shield at an
+        // islander who brings his axe down on it.
+        Figure a = human(Who::Soldier, thrustPose(ph));
+        a.held = Held::Sword;
+        a.heldAngle = 104;
+        a.pose.shF = 84;
+        a.pose.elF = 14;
+        Figure b = human(Who::Jarl, fightPose(1 - ph));
+        b.tunic = pick(r, Dyes, 6, a.tunic);
+        b.shieldColour = pick(r, Dyes, 6, a.shieldColour);
+        b.beard = r.below(2) == 0;
+        drawFigure(n, cx + f * 30, g, -f, b);
+        drawFigure(n, cx - f * 30, g, f, a);
+    } else if (m == "strike") {
+        // A knight rides down on the Jarl, whose lance takes him in the chest; the
+        // Jarl topples back, his axe falling from his hand.
+        Figure jarl = human(Who::Jarl, fallPose(ph));
+        jarl.held = Held::None;
+        jarl.shield = false;
+        drawFigure(n, cx + f * 48, g, -f, jarl);
+        n.stem(QPolygonF({QPointF(cx + f * 76, g - 4), QPointF(cx + f * 92, g - 28)}), Brown, 2.0, 5);
+        n.fill([&] {
+            QPainterPath head;
+            const QPointF e(cx + f * 92, g - 28);
+            head.addPolygon(QPolygonF({e, e + QPointF(f * 9, -2), e + QPointF(f * 8, 9), e + QPointF(f * 1, 4)}));
+            head.closeSubpath();
+            return head;
+        }(), WoadDark, 0, Brown, 4);
+        Horse h = horseOf(Gait::Gallop);
+        Figure rider = person(Who::Soldier, r, ridePose(ph));
+        rider.cloak = false;
+        rider.held = Held::Spear;
+        rider.pose.shF = 80;
+        rider.heldAngle = 96;
+        drawHorse(n, cx - f * 56, g, f, h, &rider);
+    } else if (m == "keys") {
+        // The defenders' leader holds out the keys of the stronghold on his lance.
+        Figure fig = human(Who::Jarl, thrustPose(ph));
+        fig.held = Held::Keys;
+        fig.heldAngle = 118;
+        fig.pose.shF = 100;
+        fig.pose.elF = 20;
+        fig.shield = false;
+        fig.tunic = Buff;
+        fig.hat = Headwear::Hair;
         drawFigure(n, cx, g, f, fig);
     } else if (m == "jarl") {
         stand(Who::Jarl, fightPose(ph));
@@ -296,10 +343,10 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         QPainterPath sh;
         sh.addEllipse(QPointF(cx - f * 40, g - 8), 10, 7);
         n.fill(sh, fig.shieldColour, 0, Brown, 5);
-    } else if (m == "rider" || m == "riderk" || m == "riderkp" || m == "riderb" || m == "charge" || m == "gallop") {
+    } else if (m == "rider" || m == "riderh" || m == "riderk" || m == "riderkp" || m == "riderb" || m == "charge" || m == "gallop") {
         const bool charge = m == "charge", gallop = m == "gallop" || charge || m == "riderb";
         Horse h = horseOf(gallop ? Gait::Gallop : (r.below(2) ? Gait::Walk : Gait::Trot));
-        const Who who = m.startsWith("riderk") ? Who::King : m == "riderb" ? Who::Bishop : m == "gallop" ? Who::Lord : Who::Soldier;
+        const Who who = m.startsWith("riderk") ? Who::King : m == "riderb" ? Who::Bishop : (m == "gallop" || m == "riderh") ? Who::Lord : Who::Soldier;
         Figure rider = person(who, r, ridePose(ph));
         rider.cloak = false;
         if (who == Who::Bishop) {
@@ -307,6 +354,12 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
             rider.heldAngle = 150;
             rider.pose.shF = 126;
             rider.pose.elF = 40;
+        } else if (m == "riderh") {
+            // Berin rides with his hawk on his raised fist.
+            rider.held = Held::Hawk;
+            rider.pose.shF = 40;
+            rider.pose.elF = 110;
+            rider.cloak = true;
         } else if (m == "riderkp") {
             rider.pose.shF = 110;
             rider.held = Held::None;
@@ -344,11 +397,17 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "shipe") shipAt(210, ShipKind::Empty);
     else if (m == "shipb") shipAt(200, ShipKind::Beached);
     else if (m == "shipw") shipAt(200, ShipKind::Building);
+    else if (m == "shipr") {
+        const double x = f > 0 ? left : left + width;
+        ship(n, x, Ground, f, 220, ShipKind::Launch, storm, false);
+    }
     else if (m == "boat") shipAt(120, ShipKind::Empty);
     else if (m == "hall") hall(n, left + 5, Ground, width - 10);
     else if (m == "church" || m == "bellchurch") church(n, left + 8, Ground, false, m == "bellchurch");
     else if (m == "ruin") church(n, left + 8, Ground, true, false);
-    else if (m == "castle" || m == "siege") castle(n, left + 5, Ground, m == "siege");
+    else if (m == "castle") castle(n, left + 5, Ground, false);
+    else if (m == "siege" || m == "fort") palisade(n, left + 5, Ground, width - 10, m == "siege");
+    else if (m == "tower") tower(n, left + 5, Ground, width - 10);
     else if (m == "house" || m == "burn") house(n, left + 10, Ground, m == "burn");
     else if (m == "town") townWall(n, left + 5, Ground, width - 10);
     else if (m == "tree") tree(n, cx, Ground, k, r.range(150, 180));
@@ -367,10 +426,10 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
 
 // Whether a motif is a person or a beast that may stand behind its neighbours.
 bool movable(const QString &m) {
-    static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "house",
+    static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "fort", "tower", "house",
                                       "burn", "town", "tree", "table", "cart", "fire", "porter", "bell", "ship",
-                                      "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "boat",
-                                      "banner", "fallen", "horsefall"};
+                                      "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "shipr", "boat",
+                                      "banner", "fallen", "horsefall", "duel", "strike"};
     return !fixed.contains(m);
 }
 
@@ -496,8 +555,12 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
         int lastKind = -1, k = 0;
         QColor lastColour;
         for (double x = 4 + edge * 30; x < width; ++k) {
-            const double unit = r.range(54, 86);
+            double unit = r.range(54, 86);
             const bool war = lower && x > battleFrom && x < battleTo;
+            // Now and then a small scene in place of a creature: a ploughman, a
+            // sower, beasts out of the fables.
+            const int tale = !war && r.below(8) == 0 ? r.below(4) : -1;
+            if (tale >= 0) unit = r.range(86, 100);
             const QColor bar = bars[r.below(4)];
             int kind = r.below(6);
             if (kind == lastKind) kind = (kind + 1 + r.below(5)) % 6;
@@ -545,7 +608,9 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
                                       return;
                                   }
                                   borderBar(n, x, barTop, barBottom, bar);
-                                  if (pair) {
+                                  if (tale >= 0) {
+                                      borderScene(n, x + unit * 0.56, yFoot, f, tale);
+                                  } else if (pair) {
                                       borderCreature(n, x + 26, yFoot, 1, c, kind);
                                       borderCreature(n, x + unit - 14, yFoot, -1, shade(c, 0.9), kind);
                                   } else {
