@@ -172,8 +172,9 @@ int main(int argc, char **argv) {
     // section decodes while Qt starts and the window is built, on this one
     // worker thread: a second decode thread would compete with the starting
     // user interface for the cores (on two cores it slows both down).
-    auto preloader = std::make_unique<SectionPreloader>(
-        [](const std::string &path) { return loadJpeg(path, QImage::Format_RGB32, 1); });
+    auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
+        return SectionTiles::open(path, view.scale, view.left, view.width);
+    });
     if (cl.mode == ModeRun)
         preloader->prefetch(programDir() + "tavrela.jpg");
 
@@ -199,7 +200,9 @@ int main(int argc, char **argv) {
     options.mode = cl.mode;
     options.programDir = programDir();
     options.positionStorePath = positionStorePath();
-    options.loadPicture = [p = preloader.get()](const std::string &path) { return p->take(path); };
+    options.loadSection = [p = preloader.get()](const std::string &path, SectionView view) {
+        return p->take(path, view);
+    };
 
     std::uint32_t host = 0;
     if (cl.hosted) {
@@ -262,7 +265,7 @@ int main(int argc, char **argv) {
     QObject::connect(form, &TSaverForm::ticked, form, [form, p = preloader.get()](int position) {
         const bool forward = form->settings.TopicJump || form->settings.ScrollStep >= 0;
         if (const auto next = sectionToPrefetch(position, form->Image1->Tag, forward))
-            p->prefetch(form->ProgramDir + (*next == Section::A ? "tavrela.jpg" : "tavrelb.jpg"));
+            p->prefetch(form->sectionPath(*next), form->sectionView(*next, position, forward));
     });
 
     if (hostWindow) {

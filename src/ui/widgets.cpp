@@ -2,6 +2,7 @@
 
 #include "platform/rawpicture.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,11 +13,23 @@
 namespace tavrel {
 
 QPixmap artPicture(const QString &name) {
-    // The build stores these resources uncompressed: their bytes are shown in place.
-    const QResource resource(QStringLiteral(":/art/") + name);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-        return QPixmap();
-    return QPixmap::fromImage(decodeRawPicture(resource.data(), resource.size()));
+    // On a screen of twice the density the picture drawn at twice the size
+    // ("tile@2x.px" beside "tile.px"), where the program has one.
+    const bool dense = qApp && qApp->devicePixelRatio() >= 2;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    for (const int ratio : {2, 1}) {
+        if (ratio == 2 && (!dense || dot < 0))
+            continue;
+        const QString file = ratio == 2 ? name.left(dot) + QStringLiteral("@2x") + name.mid(dot) : name;
+        // The build stores these resources uncompressed: their bytes are shown in place.
+        const QResource resource(QStringLiteral(":/art/") + file);
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        QPixmap pixmap = QPixmap::fromImage(decodeRawPicture(resource.data(), resource.size()));
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    }
+    return QPixmap();
 }
 
 QFont designFont(const char *family, int pixels, bool bold) {
@@ -160,41 +173,16 @@ void TPicture::setTransparentFromBottomLeft() {
 void TPicture::paintEvent(QPaintEvent *event) {
     if (m_pixmap.isNull() || width() <= 0 || height() <= 0)
         return;
-    if (m_scaled.size() != size())
-        m_scaled = m_pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Scaled to the screen's pixels, so a 2x picture stays sharp on a dense screen.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_scaled.size() != pixels || m_scaled.devicePixelRatio() != ratio) {
+        m_scaled = m_pixmap.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(ratio);
+    }
     QPainter p(this);
-    p.drawPixmap(event->rect(), m_scaled, event->rect());
-}
-
-// --- TPanoramaImage ------------------------------------------------------------------
-
-TPanoramaImage::TPanoramaImage(QWidget *parent) : QWidget(parent) {
-    // The picture covers every pixel it owns: nothing under it needs painting.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TPanoramaImage::setImage(QImage image) {
-    m_image = std::move(image);
-    resize(m_image.size());
-    update();
-}
-
-void TPanoramaImage::paintEvent(QPaintEvent *event) {
-    if (m_image.isNull())
-        return;
-    QPainter p(this);
-    // Only the exposed stretch is drawn: the picture is some 20000 pixels wide.
-    const QRect r = event->rect() & m_image.rect();
-    p.drawImage(r.topLeft(), m_image, r);
-}
-
-void TPanoramaImage::mousePressEvent(QMouseEvent *event) {
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void TPanoramaImage::mouseReleaseEvent(QMouseEvent *event) {
-    if (releasedInside(this, event, m_pressed))
-        emit clicked();
+    const QRect r = event->rect();
+    p.drawPixmap(QRectF(r), m_scaled, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 // --- TTileImage ---------------------------------------------------------------------
@@ -242,7 +230,7 @@ void TPictureButton::paintEvent(QPaintEvent *) {
     if (!m_pixmap.isNull()) {
         // Centred horizontally, at the top edge with no margin; pressed: one pixel down-right.
         const int shift = isDown() ? 1 : 0;
-        const int x = (width() - m_pixmap.width()) / 2 + shift;
+        const int x = (width() - qRound(m_pixmap.deviceIndependentSize().width())) / 2 + shift;
         p.drawPixmap(x, shift, m_pixmap);
     }
 }

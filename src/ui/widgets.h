@@ -91,25 +91,6 @@ private:
     QPixmap m_scaled;
 };
 
-// The panorama section: takes the size of its picture; only its left edge moves.
-class TPanoramaImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPanoramaImage(QWidget *parent = nullptr);
-    void setImage(QImage image);   // resizes the control to the picture
-    const QImage &image() const { return m_image; }
-    int Tag = 0;                   // SectionFlag: 0 section A or none, 1 section B
-signals:
-    void clicked();
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-private:
-    QImage m_image;
-    bool m_pressed = false;
-};
-
 // Draws a 100 x 100 tile repeatedly from the top-left corner, cut at the edges.
 class TTileImage : public QWidget {
     Q_OBJECT
