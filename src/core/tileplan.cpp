@@ -4,7 +4,7 @@ namespace tavrel {
 
 TileGrid::TileGrid(int pictureWidth, int scale)
     : m_width(std::max(0, pictureWidth)), m_tileWidth(TileColumns * std::max(1, scale)),
-      m_count((m_width + m_tileWidth - 1) / m_tileWidth)
+      m_count((m_width + m_tileWidth - 1) / m_tileWidth), m_ahead(std::max(1, AheadPixels / m_tileWidth))
 {
 }
 
@@ -27,7 +27,15 @@ TileSpan TileGrid::wanted(int viewLeft, int viewWidth) const
     const TileSpan v = visible(viewLeft, viewWidth);
     if (v.empty())
         return {};
-    return {std::max(0, v.first - 1), std::min(m_count - 1, v.last + AheadTiles)};
+    return {v.first, std::min(m_count - 1, v.last + m_ahead)};
+}
+
+TileSpan TileGrid::urgent(int viewLeft, int viewWidth) const
+{
+    const TileSpan v = visible(viewLeft, viewWidth);
+    if (v.empty())
+        return {};
+    return {v.first, std::min(m_count - 1, v.last + refillTiles())};
 }
 
 TileSpan TileGrid::kept(int viewLeft, int viewWidth) const

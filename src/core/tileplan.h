@@ -14,11 +14,11 @@ namespace tavrel {
 
 // Width of a tile in scroll positions (logical pixels).
 inline constexpr int TileColumns = 512;
-// Tiles decoded ahead of the view on its right, the way auto-scroll moves it.
-// A refill starts when fewer than RefillTiles of them are held, and decodes
-// them all in one pass (a pass costs much the same for one tile or several).
-inline constexpr int AheadTiles = 4;
-inline constexpr int RefillTiles = 2;
+// Picture pixels decoded ahead of the view on its right, the way auto-scroll
+// moves it: four tiles of a 1x picture, two of a 2x one (the same memory).
+// A refill starts when less than half of them is held, and decodes them all
+// in one pass (a pass costs much the same for one tile or several).
+inline constexpr int AheadPixels = 4 * TileColumns;
 
 // Tiles first..last, inclusive; empty when last < first.
 struct TileSpan {
@@ -44,27 +44,32 @@ public:
     // The tiles the columns [viewLeft, viewLeft + viewWidth) show; columns
     // outside the picture show no tile.
     TileSpan visible(int viewLeft, int viewWidth) const;
-    // The tiles to hold for that view: the visible ones, one on the left
-    // (a step back with the scroll bar) and AheadTiles on the right.
+    // Tiles ahead of the view that are decoded beforehand, and how many of
+    // them must be held before a refill is due.
+    int aheadTiles() const { return m_ahead; }
+    int refillTiles() const { return std::max(1, m_ahead / 2); }
+    // The tiles to hold for that view: the visible ones and aheadTiles() on
+    // the right.
     TileSpan wanted(int viewLeft, int viewWidth) const;
+    // The tiles that must be there soon: the visible ones and refillTiles()
+    // on the right. A section opens with these decoded.
+    TileSpan urgent(int viewLeft, int viewWidth) const;
     // Held tiles outside this span are dropped: the wanted ones and one more
     // on either side, so a view moving back and forth across a tile edge does
     // not decode the same tile again and again.
     TileSpan kept(int viewLeft, int viewWidth) const;
     // The span one decoding pass should fill, given which tiles are held
-    // (`held(tile)`): empty while the visible tiles and the next RefillTiles
-    // on the right are held; otherwise every wanted tile from the first
-    // missing one to the last missing one.
+    // (`held(tile)`): empty while the urgent tiles are held; otherwise every
+    // wanted tile from the first missing one to the last missing one.
     template <class Held>
     TileSpan refill(int viewLeft, int viewWidth, Held held) const
     {
         const TileSpan want = wanted(viewLeft, viewWidth);
-        const TileSpan vis = visible(viewLeft, viewWidth);
         if (want.empty())
             return {};
-        const TileSpan urgent{want.first, vis.empty() ? want.last : std::min(want.last, vis.last + RefillTiles)};
+        const TileSpan soon = urgent(viewLeft, viewWidth);
         bool due = false;
-        for (int t = urgent.first; t <= urgent.last && !due; ++t)
+        for (int t = soon.first; t <= soon.last && !due; ++t)
             due = !held(t);
         if (!due)
             return {};
@@ -79,7 +84,7 @@ public:
     }
 
 private:
-    int m_width, m_tileWidth, m_count;
+    int m_width, m_tileWidth, m_count, m_ahead;
 };
 
 // What a section is opened for: the view's left column and width in scroll

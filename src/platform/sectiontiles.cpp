@@ -137,7 +137,7 @@ std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int sc
     s->m_bytes = std::move(bytes.data);
     s->m_size = bytes.size;
     const int k = s->m_scale;
-    TileSpan first = s->m_grid.wanted(viewLeft * k, viewWidth * k);
+    TileSpan first = s->m_grid.urgent(viewLeft * k, viewWidth * k);
     if (first.empty())
         first = {0, 0};
     s->m_tiles = s->decodeSpan(first);   // reads the whole stream: any fault is found here

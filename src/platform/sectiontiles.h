@@ -30,7 +30,7 @@ namespace tavrel {
 
 class SectionTiles final {
 public:
-    // Reads `path` and decodes the tiles wanted for a view of `viewWidth`
+    // Reads `path` and decodes the tiles urgent for a view of `viewWidth`
     // scroll positions at `viewLeft` (scroll positions). `scale`: the file's
     // pixels per scroll position. Throws LoadError (the messages of loadJpeg).
     static std::unique_ptr<SectionTiles> open(const std::string &path, int scale, int viewLeft, int viewWidth);

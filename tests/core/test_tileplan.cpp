@@ -16,17 +16,17 @@ struct SpanCase {
 
 TEST(TileGrid, SpansForAView)
 {
-    // Tiles of 512 columns (1024 at scale 2); AheadTiles on the right, one on the
-    // left, one more either side kept.
+    // Tiles of 512 columns (1024 at scale 2); 2048 pixels wanted ahead on the
+    // right (four tiles, two at scale 2), one more tile either side kept.
     const SpanCase cases[] = {
         {"start of a section", 17700, 1, 0, 1905, {0, 3}, {0, 7}, {0, 8}},
-        {"view on a tile edge", 17700, 1, 1024, 1024, {2, 3}, {1, 7}, {0, 8}},
-        {"one column into the next tile", 17700, 1, 1025, 1024, {2, 4}, {1, 8}, {0, 9}},
-        {"end of the picture", 17700, 1, 16500, 1905, {32, 34}, {31, 34}, {30, 34}},
+        {"view on a tile edge", 17700, 1, 1024, 1024, {2, 3}, {2, 7}, {1, 8}},
+        {"one column into the next tile", 17700, 1, 1025, 1024, {2, 4}, {2, 8}, {1, 9}},
+        {"end of the picture", 17700, 1, 16500, 1905, {32, 34}, {32, 34}, {31, 34}},
         {"view past the end", 17700, 1, 17700, 500, {}, {}, {}},
         {"view partly left of the picture", 17700, 1, -12, 100, {0, 0}, {0, 4}, {0, 5}},
-        {"2x: same tiles for the same scroll positions", 35400, 2, 2048, 3810, {2, 5}, {1, 9}, {0, 10}},
-        {"narrow last tile", 1030, 1, 1000, 100, {1, 2}, {0, 2}, {0, 2}},
+        {"2x: as many pixels ahead", 35400, 2, 2048, 3810, {2, 5}, {2, 7}, {1, 8}},
+        {"narrow last tile", 1030, 1, 1000, 100, {1, 2}, {1, 2}, {0, 2}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,13 +50,13 @@ TEST(TileGrid, RefillBatchesTheMissingTilesAndWaitsUntilDue)
     for (int t = 0; t <= 7; ++t)
         held.insert(t);
     EXPECT_TRUE(g.refill(0, 1905, isHeld).empty());
-    // Moving right: not due while the next RefillTiles past the view are held...
+    // Moving right: not due while the next two tiles past the view are held...
     EXPECT_TRUE(g.refill(512, 1905, isHeld).empty());   // visible 1..4, urgent up to 6
     EXPECT_TRUE(g.refill(1024, 1905, isHeld).empty());  // visible 2..5, urgent up to 7
     // ...then the whole lookahead at once.
     EXPECT_EQ(g.refill(1536, 1905, isHeld), (TileSpan{8, 10}));
     // A jump far away: everything wanted there.
-    EXPECT_EQ(g.refill(10000, 1905, isHeld), (TileSpan{18, 27}));
+    EXPECT_EQ(g.refill(10000, 1905, isHeld), (TileSpan{19, 27}));
 }
 
 // The view moves across the picture and back, as auto-scroll and the scroll
@@ -90,7 +90,7 @@ TEST(TileGrid, TraversalLeavesNoTileBehind)
             step(left);
         step(0);
         // Memory follows the view: never more than the view and its margins.
-        EXPECT_LE(most, std::size_t(view / TileColumns + 2 + AheadTiles + 2 + 1));
+        EXPECT_LE(most, std::size_t(view / TileColumns + 2 + g.aheadTiles() + 2));
     }
 }
 

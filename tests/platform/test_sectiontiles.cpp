@@ -142,7 +142,7 @@ TEST_F(SectionTilesTest, TheTilesHeldFollowTheViewAndNoneIsLeftBehind)
                 ASSERT_TRUE(keep.contains(t)) << "tile " << t << " held at " << left;
         // Ahead of auto-scroll: the tiles it will show next are decoded already.
         const TileSpan vis = s->grid().visible(left * scale, view * scale);
-        for (int t = vis.first; !vis.empty() && t <= std::min(vis.last + RefillTiles, s->grid().tileCount() - 1); ++t)
+        for (int t = vis.first; !vis.empty() && t <= std::min(vis.last + s->grid().refillTiles(), s->grid().tileCount() - 1); ++t)
             ASSERT_TRUE(s->holds(t)) << "tile " << t << " missing at " << left;
     };
     for (int left = 0; left < 2600; left += 4)
