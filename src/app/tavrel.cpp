@@ -172,11 +172,15 @@ int main(int argc, char **argv) {
     // section decodes while Qt starts and the window is built, on this one
     // worker thread: a second decode thread would compete with the starting
     // user interface for the cores (on two cores it slows both down).
+    // The screen is not known yet: the first section opens with the tiles of
+    // a view this wide at its start, which covers the panel on screens up to
+    // about 2000 pixels wide (a wider one decodes the rest when it paints).
+    constexpr int StartupViewWidth = 2048;
     auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
         return SectionTiles::open(path, view.scale, view.left, view.width);
     });
     if (cl.mode == ModeRun)
-        preloader->prefetch(programDir() + "tavrela.jpg");
+        preloader->prefetch(programDir() + "tavrela.jpg", SectionView{0, StartupViewWidth, 1});
 
     QApplication app(argc, argv);
     // 3. The application title.

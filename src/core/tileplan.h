@@ -15,10 +15,11 @@ namespace tavrel {
 // Width of a tile in scroll positions (logical pixels).
 inline constexpr int TileColumns = 512;
 // Picture pixels decoded ahead of the view on its right, the way auto-scroll
-// moves it: four tiles of a 1x picture, two of a 2x one (the same memory).
+// moves it: eight tiles of a 1x picture, four of a 2x one (the same memory).
 // A refill starts when less than half of them is held, and decodes them all
-// in one pass (a pass costs much the same for one tile or several).
-inline constexpr int AheadPixels = 4 * TileColumns;
+// in one pass (a pass reads the whole file whatever it decodes, so it costs
+// much the same for one tile or several: the fewer passes the better).
+inline constexpr int AheadPixels = 8 * TileColumns;
 
 // Tiles first..last, inclusive; empty when last < first.
 struct TileSpan {

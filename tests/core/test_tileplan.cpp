@@ -16,16 +16,16 @@ struct SpanCase {
 
 TEST(TileGrid, SpansForAView)
 {
-    // Tiles of 512 columns (1024 at scale 2); 2048 pixels wanted ahead on the
-    // right (four tiles, two at scale 2), one more tile either side kept.
+    // Tiles of 512 columns (1024 at scale 2); 4096 pixels wanted ahead on the
+    // right (eight tiles, four at scale 2), one more tile either side kept.
     const SpanCase cases[] = {
-        {"start of a section", 17700, 1, 0, 1905, {0, 3}, {0, 7}, {0, 8}},
-        {"view on a tile edge", 17700, 1, 1024, 1024, {2, 3}, {2, 7}, {1, 8}},
-        {"one column into the next tile", 17700, 1, 1025, 1024, {2, 4}, {2, 8}, {1, 9}},
+        {"start of a section", 17700, 1, 0, 1905, {0, 3}, {0, 11}, {0, 12}},
+        {"view on a tile edge", 17700, 1, 1024, 1024, {2, 3}, {2, 11}, {1, 12}},
+        {"one column into the next tile", 17700, 1, 1025, 1024, {2, 4}, {2, 12}, {1, 13}},
         {"end of the picture", 17700, 1, 16500, 1905, {32, 34}, {32, 34}, {31, 34}},
         {"view past the end", 17700, 1, 17700, 500, {}, {}, {}},
-        {"view partly left of the picture", 17700, 1, -12, 100, {0, 0}, {0, 4}, {0, 5}},
-        {"2x: as many pixels ahead", 35400, 2, 2048, 3810, {2, 5}, {2, 7}, {1, 8}},
+        {"view partly left of the picture", 17700, 1, -12, 100, {0, 0}, {0, 8}, {0, 9}},
+        {"2x: as many pixels ahead", 35400, 2, 2048, 3810, {2, 5}, {2, 9}, {1, 10}},
         {"narrow last tile", 1030, 1, 1000, 100, {1, 2}, {1, 2}, {0, 2}},
     };
     for (const auto &c : cases) {
@@ -46,17 +46,16 @@ TEST(TileGrid, RefillBatchesTheMissingTilesAndWaitsUntilDue)
     std::set<int> held;
     auto isHeld = [&](int t) { return held.count(t) != 0; };
     // Nothing held: every wanted tile in one pass.
-    EXPECT_EQ(g.refill(0, 1905, isHeld), (TileSpan{0, 7}));
-    for (int t = 0; t <= 7; ++t)
+    EXPECT_EQ(g.refill(0, 1905, isHeld), (TileSpan{0, 11}));
+    for (int t = 0; t <= 11; ++t)
         held.insert(t);
     EXPECT_TRUE(g.refill(0, 1905, isHeld).empty());
-    // Moving right: not due while the next two tiles past the view are held...
-    EXPECT_TRUE(g.refill(512, 1905, isHeld).empty());   // visible 1..4, urgent up to 6
-    EXPECT_TRUE(g.refill(1024, 1905, isHeld).empty());  // visible 2..5, urgent up to 7
+    // Moving right: not due while the next four tiles past the view are held...
+    EXPECT_TRUE(g.refill(2048, 1905, isHeld).empty());   // visible 4..7, urgent up to 11
     // ...then the whole lookahead at once.
-    EXPECT_EQ(g.refill(1536, 1905, isHeld), (TileSpan{8, 10}));
+    EXPECT_EQ(g.refill(2560, 1905, isHeld), (TileSpan{12, 16}));
     // A jump far away: everything wanted there.
-    EXPECT_EQ(g.refill(10000, 1905, isHeld), (TileSpan{19, 27}));
+    EXPECT_EQ(g.refill(10000, 1905, isHeld), (TileSpan{19, 31}));
 }
 
 // The view moves across the picture and back, as auto-scroll and the scroll
