@@ -3,7 +3,9 @@
 #include "platform/rawpicture.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QKeyEvent>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResource>
@@ -150,12 +152,70 @@ void TValueLabel::setText(const QString &text) {
     update();
 }
 
+void TValueLabel::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange)
+        m_digits.ready = false;
+    QWidget::changeEvent(event);
+}
+
+void TValueLabel::resizeEvent(QResizeEvent *event) {
+    m_digits.ready = false;
+    QWidget::resizeEvent(event);
+}
+
+void TValueLabel::prepareDigits() {
+    m_digits = Digits();
+    m_digits.ready = true;
+    const QString all = QStringLiteral("0123456789");
+    QTextLayout layout(all, font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 10)
+        return;   // the digits need more than one font, or shaping joins them
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    const QList<QPointF> places = runs[0].positions();
+    m_digits.font = runs[0].rawFont();
+    const QList<QPointF> last = m_digits.font.advancesForGlyphIndexes({glyphs[9]}, QRawFont::SeparateAdvances);
+    for (int d = 0; d < 10; ++d) {
+        m_digits.glyph[d] = glyphs[d];
+        m_digits.advance[d] = d < 9 ? places[d + 1].x() - places[d].x() : last.value(0).x();
+    }
+    // Where drawText puts the line in the control, and its baseline.
+    m_digits.origin = QFontMetricsF(font()).boundingRect(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, all).topLeft();
+    m_digits.ascent = places[0].y() - line.y();
+    m_digits.usable = true;
+}
+
 void TValueLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    if (!m_digits.ready)
+        prepareDigits();
+    bool digits = m_digits.usable && !m_text.isEmpty();
+    for (const QChar c : m_text)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digits) {
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        return;
+    }
+    QList<quint32> glyphs;
+    QList<QPointF> places;
+    qreal x = 0;
+    for (const QChar c : m_text) {
+        const int d = c.unicode() - '0';
+        glyphs.append(m_digits.glyph[d]);
+        places.append(QPointF(x, m_digits.ascent));
+        x += m_digits.advance[d];
+    }
+    QGlyphRun run;
+    run.setRawFont(m_digits.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(places);
+    p.drawGlyphRun(m_digits.origin, run);
 }
 
 TPicture::TPicture(QWidget *parent) : TClickLabel(parent) {}

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QRawFont>
 #include <QWidget>
 
 namespace tavrel {
@@ -70,8 +71,23 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 private:
+    // A number changes on every tick: its digits are drawn as one glyph run
+    // from glyphs and places worked out once, without laying the text out
+    // again; the pixels are those drawText gives. Any other text is laid out.
+    struct Digits {
+        bool ready = false, usable = false;
+        QRawFont font;
+        quint32 glyph[10] = {};
+        qreal advance[10] = {};
+        QPointF origin;   // top-left of the text line in the control
+        qreal ascent = 0;
+    };
+    void prepareDigits();
     QString m_text;
+    Digits m_digits;
 };
 
 // A picture stretched over the control; optional transparent colour.

@@ -10,6 +10,7 @@
 #include "../platform/sectionfixture.h"
 
 #include <QBackingStore>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -165,6 +166,29 @@ private slots:
         QCoreApplication::processEvents();
         expectScreenShowsTheSection("moved back into A");
         QVERIFY(m_reports.isEmpty());
+    }
+
+    // The position label draws a number from glyphs placed once, not laid
+    // out on every tick: the pixels must be those of the text drawn plainly.
+    void thePositionLabelDrawsWhatPlainTextDraws()
+    {
+        TSaverForm &f = make();
+        TValueLabel *label = f.Label4;
+        for (const QString text : {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
+                                   QStringLiteral("31550"), QStringLiteral("9081726354"),
+                                   QStringLiteral("scroll position")}) {
+            label->setText(text);
+            const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage plain(drawn.size(), QImage::Format_RGB32);
+            plain.setDevicePixelRatio(drawn.devicePixelRatio());
+            QPainter p(&plain);
+            p.fillRect(label->rect(), label->palette().color(QPalette::Window));
+            p.setPen(label->palette().color(QPalette::WindowText));
+            p.setFont(label->font());
+            p.drawText(label->rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+            p.end();
+            QVERIFY2(drawn == plain, qPrintable(text));
+        }
     }
 
     // A section file damaged or removed before the switch is reported at the
