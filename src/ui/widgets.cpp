@@ -321,14 +321,45 @@ TScrollBar::TScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void TScrollBar::sliderChange(SliderChange change) {
+QRect TScrollBar::styleHandle(int value) const {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
-    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    opt.sliderPosition = opt.sliderValue = value;
+    return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+}
+
+QRect TScrollBar::handleAt(int value) {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    if (opt.upsideDown || orientation() != Qt::Horizontal)
+        return styleHandle(value);
+    if (!m_mapped) {
+        // Styles place the handle linearly between its places at the two ends.
+        m_first = styleHandle(minimum());
+        m_span = styleHandle(maximum()).x() - m_first.x();
+        m_mapped = true;
+    }
+    return m_first.translated(QStyle::sliderPositionFromValue(minimum(), maximum(), value, m_span), 0);
+}
+
+void TScrollBar::sliderChange(SliderChange change) {
+    if (change != SliderValueChange)
+        m_mapped = false;
+    const QRect handle = handleAt(sliderPosition());
     if (change == SliderValueChange && handle == m_paintedHandle)
         return;   // the same pixels as before: nothing to repaint
     m_paintedHandle = handle;
     QScrollBar::sliderChange(change);
+}
+
+void TScrollBar::resizeEvent(QResizeEvent *event) {
+    m_mapped = false;
+    QScrollBar::resizeEvent(event);
+}
+
+void TScrollBar::changeEvent(QEvent *event) {
+    m_mapped = false;
+    QScrollBar::changeEvent(event);
 }
 
 void TScrollBar::keyPressEvent(QKeyEvent *event) {

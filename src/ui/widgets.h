@@ -168,8 +168,19 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+public:
+    // The handle's place for `value`: as the style computes it, and as the
+    // bar finds it on each change of value (from the style's places at the two
+    // ends of the range, without asking the style again).
+    QRect styleHandle(int value) const;
+    QRect handleAt(int value);
 private:
     QRect m_paintedHandle;   // the handle as the last repaint drew it
+    bool m_mapped = false;   // m_first, m_span are current
+    QRect m_first;           // the handle at the minimum
+    int m_span = 0;          // how far it travels to the maximum
 };
 
 } // namespace tavrel

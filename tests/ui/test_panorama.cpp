@@ -191,6 +191,21 @@ private slots:
         }
     }
 
+    // The scroll bar decides whether a new value moves its handle without
+    // asking the style each tick: its answer must be the style's, for every
+    // value, in the window's layout and after a resize.
+    void theScrollBarFindsItsHandleWhereTheStyleDraws()
+    {
+        TSaverForm &f = make();
+        TScrollBar *bar = f.ScrollBar1;
+        for (const int width : {bar->width(), 333}) {
+            bar->resize(width, bar->height());
+            for (int v = bar->minimum(); v <= bar->maximum(); ++v)
+                if (bar->handleAt(v) != bar->styleHandle(v))
+                    QFAIL(qPrintable(QStringLiteral("value %1, width %2").arg(v).arg(width)));
+        }
+    }
+
     // A section file damaged or removed before the switch is reported at the
     // switch, with the message a whole decode gives, and not before.
     void damagedOrVanishedSectionAtTheSwitch_data()
