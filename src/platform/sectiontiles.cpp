@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace tavrel {
 
@@ -26,6 +27,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool skipsRowEnds = false;   // a narrowed stream (below): bytes before a marker are expected
 };
 
 void onError(j_common_ptr cinfo)
@@ -37,8 +39,106 @@ void onError(j_common_ptr cinfo)
 
 void onMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0)
+    auto *e = reinterpret_cast<ErrorManager *>(cinfo->err);
+    if (level < 0 && !(e->skipsRowEnds && cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA))
         onError(cinfo);   // a warning: corrupt data, a premature end
+}
+
+// --- Narrowed passes --------------------------------------------------------
+//
+// Once a file has been read whole without a fault, a pass for tiles that end
+// at column `right` need not decode the entropy-coded data right of them: when
+// every MCU row is its own restart interval, the stream is given to the
+// decoder as a picture only `right` columns wide (frame width and restart
+// interval patched). After the MCUs of that width the decoder looks for the
+// row's restart marker and passes over the rest of the row's bytes unread,
+// which costs a byte scan instead of Huffman decoding. Only the header is
+// copied; the entropy-coded data is read in place.
+
+unsigned readU16(const unsigned char *p) { return (unsigned(p[0]) << 8) | p[1]; }
+void writeU16(unsigned char *p, unsigned v) { p[0] = static_cast<unsigned char>(v >> 8), p[1] = static_cast<unsigned char>(v); }
+
+// Where the header's fields for a narrowed pass are; found once per file.
+template <class NarrowPlan>
+NarrowPlan planNarrowing(const unsigned char *data, std::size_t size, int width)
+{
+    NarrowPlan plan;
+    std::size_t pos = 2;
+    unsigned maxH = 1, components = 0, interval = 0;
+    bool baseline = false;
+    while (pos + 4 <= size && data[pos] == 0xFF) {
+        const unsigned char marker = data[pos + 1];
+        const std::size_t length = readU16(data + pos + 2);
+        if (length < 2 || pos + 2 + length > size)
+            return plan;
+        const unsigned char *seg = data + pos + 4;
+        if (marker == 0xC0 || marker == 0xC1) {
+            if (length < 8)
+                return plan;
+            baseline = true;
+            components = seg[5];
+            if (length != 8 + 3 * std::size_t(components))
+                return plan;
+            for (unsigned c = 0; c < components; ++c)
+                maxH = std::max(maxH, unsigned(seg[6 + 3 * c + 1] >> 4));
+            plan.widthAt = pos + 4 + 3;
+        } else if (marker == 0xDD && length == 4) {
+            interval = readU16(seg);
+            plan.intervalAt = pos + 4;
+        } else if (marker == 0xDA) {
+            if (!baseline || interval == 0 || length < 3 || seg[0] != components)
+                return plan;
+            plan.scanStart = pos + 2 + length;
+            break;
+        }
+        pos += 2 + length;
+    }
+    if (plan.scanStart == 0 || maxH == 0)
+        return plan;
+    plan.mcuWidth = 8 * int(components == 1 ? 1 : maxH);
+    plan.mcusPerRow = (width + plan.mcuWidth - 1) / plan.mcuWidth;
+    if (int(interval) % plan.mcusPerRow != 0)
+        return plan;
+    plan.rowsPerInterval = int(interval) / plan.mcusPerRow;
+    plan.possible = true;
+    return plan;
+}
+
+// A source of two parts: the patched header, then the file's own data.
+struct TwoPartSource {
+    jpeg_source_mgr pub;
+    const unsigned char *rest;
+    std::size_t restSize;
+    bool gaveRest;
+};
+
+void sourceNoop(j_decompress_ptr) {}
+
+boolean sourceFill(j_decompress_ptr cinfo)
+{
+    auto *src = reinterpret_cast<TwoPartSource *>(cinfo->src);
+    static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
+    if (!src->gaveRest) {
+        src->gaveRest = true;
+        src->pub.next_input_byte = src->rest;
+        src->pub.bytes_in_buffer = src->restSize;
+    } else {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = eoi;
+        src->pub.bytes_in_buffer = 2;
+    }
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr cinfo, long count)
+{
+    auto *src = reinterpret_cast<TwoPartSource *>(cinfo->src);
+    while (count > long(src->pub.bytes_in_buffer)) {
+        count -= long(src->pub.bytes_in_buffer);
+        sourceFill(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= std::size_t(count);
 }
 
 // Where the rows of a pass go: each decoded row, `columns` wide from column
@@ -51,22 +151,40 @@ struct RowSink {
 // One pass over the whole stream, transforming only columns [left, left +
 // width) (widened by the decoder to its block grid). Plain data only in this
 // frame: the error jump leaves it. Returns false with `message` set on a fault.
+// `header`: when given, the patched header of a narrowed pass, read in place
+// of data[0, scanStart).
 bool runPass(const unsigned char *data, std::size_t size, int left, int width, RowSink sink, char *message,
-             std::vector<unsigned char> &rowBuffer)
+             std::vector<unsigned char> &rowBuffer, const std::vector<unsigned char> *header, std::size_t scanStart)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    TwoPartSource source;
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = onError;
     err.base.emit_message = onMessage;
     err.message[0] = 0;
+    err.skipsRowEnds = header != nullptr;
     jpeg_create_decompress(&cinfo);
     if (setjmp(err.jump)) {
         std::strcpy(message, err.message);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (header) {
+        source.pub.init_source = sourceNoop;
+        source.pub.fill_input_buffer = sourceFill;
+        source.pub.skip_input_data = sourceSkip;
+        source.pub.resync_to_restart = jpeg_resync_to_restart;
+        source.pub.term_source = sourceNoop;
+        source.pub.next_input_byte = header->data();
+        source.pub.bytes_in_buffer = header->size();
+        source.rest = data + scanStart;
+        source.restSize = size - scanStart;
+        source.gaveRest = false;
+        cinfo.src = &source.pub;
+    } else {
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    }
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGRX;   // QImage's RGB32 in memory
     cinfo.dct_method = JDCT_ISLOW;          // as the whole-picture loader
@@ -84,6 +202,7 @@ bool runPass(const unsigned char *data, std::size_t size, int left, int width, R
         sink.row(sink.self, y, rowBuffer.data(), static_cast<int>(xoff), static_cast<int>(cinfo.output_width));
     }
     jpeg_finish_decompress(&cinfo);
+    cinfo.src = nullptr;   // not libjpeg's to free
     jpeg_destroy_decompress(&cinfo);
     return true;
 }
@@ -141,6 +260,8 @@ std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int sc
     if (first.empty())
         first = {0, 0};
     s->m_tiles = s->decodeSpan(first);   // reads the whole stream: any fault is found here
+    s->m_narrow = planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width);
+    s->m_checked = true;
     return s;
 }
 
@@ -189,7 +310,20 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
                  &target};
     char message[JMSG_LENGTH_MAX];
     std::vector<unsigned char> rowBuffer;
-    if (!runPass(m_bytes.get(), m_size, left, right - left, sink, message, rowBuffer))
+    // After the first pass the file is known sound: later ones stop each row
+    // at the tiles' right edge.
+    std::vector<unsigned char> header;
+    const Narrowing &plan = m_narrow;
+    if (m_checked && plan.possible) {
+        const int narrow = std::min(m_width, (right + plan.mcuWidth - 1) / plan.mcuWidth * plan.mcuWidth);
+        if (narrow < m_width) {
+            header.assign(m_bytes.get(), m_bytes.get() + plan.scanStart);
+            writeU16(&header[plan.widthAt], unsigned(narrow));
+            writeU16(&header[plan.intervalAt], unsigned(narrow / plan.mcuWidth * plan.rowsPerInterval));
+        }
+    }
+    if (!runPass(m_bytes.get(), m_size, left, right - left, sink, message, rowBuffer,
+                 header.empty() ? nullptr : &header, plan.scanStart))
         fail(m_name, jpegErrorReason(message));
     return tiles;
 }

@@ -4,12 +4,12 @@
 // not the picture's length.
 //
 // open() reads the file and decodes the tiles of a first view in one pass.
-// Every pass reads the whole entropy-coded stream (only the columns asked for
-// are transformed and converted), so that first pass finds every fault a
-// whole decode would, with the same message, and later passes over the same
-// bytes in memory cannot fail: a file that changes or vanishes afterwards
-// changes nothing. The pixels of a tile are those of a whole decode of the
-// file (RGB32).
+// That first pass reads the whole entropy-coded stream (only the columns
+// asked for are transformed and converted), so it finds every fault a whole
+// decode would, with the same message; later passes over the same bytes in
+// memory cannot fail, and decode each row only as far as their tiles reach.
+// A file that changes or vanishes afterwards changes nothing. The pixels of a
+// tile are those of a whole decode of the file (RGB32).
 //
 // A file that is not baseline (progressive, arithmetic-coded) is decoded whole
 // once and cut into tiles from that picture.
@@ -75,6 +75,12 @@ private:
     std::string m_name;
     std::unique_ptr<unsigned char[]> m_bytes;   // the file (baseline)
     std::size_t m_size = 0;
+    bool m_checked = false;                     // read whole once without a fault
+    struct Narrowing {
+        bool possible = false;
+        std::size_t scanStart = 0, widthAt = 0, intervalAt = 0;
+        int mcuWidth = 0, mcusPerRow = 0, rowsPerInterval = 0;
+    } m_narrow;                                 // how later passes stop each row early
     QImage m_whole;                             // the picture (any other file)
     Tiles m_tiles;                              // held, by index
     bool m_followed = false;                    // follow() has named a view:

@@ -137,12 +137,15 @@ TEST_F(SectionTilesTest, TheTilesHeldFollowTheViewAndNoneIsLeftBehind)
         s->follow(left, view);
         s->wait();
         const TileSpan keep = s->grid().kept(left * scale, view * scale);
-        for (int t = 0; t < s->grid().tileCount(); ++t)
-            if (s->holds(t))
+        for (int t = 0; t < s->grid().tileCount(); ++t) {
+            if (s->holds(t)) {
                 ASSERT_TRUE(keep.contains(t)) << "tile " << t << " held at " << left;
+            }
+        }
         // Ahead of auto-scroll: the tiles it will show next are decoded already.
         const TileSpan vis = s->grid().visible(left * scale, view * scale);
-        for (int t = vis.first; !vis.empty() && t <= std::min(vis.last + s->grid().refillTiles(), s->grid().tileCount() - 1); ++t)
+        const int soon = std::min(vis.last + s->grid().refillTiles(), s->grid().tileCount() - 1);
+        for (int t = vis.first; !vis.empty() && t <= soon; ++t)
             ASSERT_TRUE(s->holds(t)) << "tile " << t << " missing at " << left;
     };
     for (int left = 0; left < 2600; left += 4)
