@@ -122,7 +122,13 @@ struct Saver {
             });
         }
         form->show();
-        settle();
+        // The window activates itself once its first frame is exposed (which
+        // loads the first section); wait for that, so it cannot come in the
+        // middle of a measurement.
+        QElapsedTimer waited;
+        waited.start();
+        while (!form->Image1->section() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         if (!form->Image1->section())
             form->FormActivate();
         settle();
