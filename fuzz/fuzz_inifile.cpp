@@ -1,7 +1,8 @@
 // The INI text rules on any bytes. Input: section NUL key NUL value NUL content
 // (content is the rest and may hold NULs). Both calls run on everything; when
 // the section and key are names a file can hold, a write must read back as the
-// value written and leave every other line of the content byte for byte.
+// value written and leave every other line of the content byte for byte. A
+// leading UTF-8 byte-order mark changes nothing but stays in front.
 #include "core/inifile.h"
 
 #include <cstdint>
@@ -134,8 +135,10 @@ void checkWrite(std::string_view content, std::string_view section, std::string_
     const std::vector<std::string_view> got = splitLines(out);
     const bool lastOpen = !in.empty() && !in.back().ends_with('\n');
     auto keptAt = [&](std::size_t i, std::string_view o) { return kept(in[i], o, lastOpen && i + 1 == in.size()); };
-    // New lines follow the first line's ending.
-    const std::string_view eol = (!in.empty() && in.front().ends_with("\r\n")) ? "\r\n" : "\n";
+    // New lines follow the first line's ending ("\r" ending the file becomes "\r\n").
+    const bool crlf = !in.empty()
+                      && (in.front().ends_with("\r\n") || (in.size() == 1 && in.front().ends_with('\r')));
+    const std::string_view eol = crlf ? "\r\n" : "\n";
 
     if (got.size() == in.size()) {
         // The key's line replaced in place, keeping its terminator.
@@ -199,9 +202,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (read.size() > MaxValueLength)
         fail();
     const std::string written = IniFile::writeToText(content, section, key, value);
-    (void)written;
 
-    if (usableSection(section) && usableKey(key))
-        checkWrite(content, section, key, value);
+    // A byte-order mark at the start is read as if absent and kept in front.
+    constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    std::string_view text = content;
+    if (text.starts_with(Bom) && !text.substr(Bom.size()).starts_with(Bom)) {
+        text.remove_prefix(Bom.size());
+        if (read != IniFile::readFromText(text, section, key, ""))
+            fail();
+        if (written != std::string(Bom) + IniFile::writeToText(text, section, key, value))
+            fail();
+    }
+
+    // (A second mark is an ordinary part of the first line: the structural check
+    // below, which knows no marks, is left out then.)
+    if (usableSection(section) && usableKey(key) && !text.starts_with(Bom))
+        checkWrite(text, section, key, value);
     return 0;
 }

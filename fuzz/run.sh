@@ -11,13 +11,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_inifile fuzz_inttext fuzz_mode fuzz_jpeg)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_inifile fuzz_inttext fuzz_mode fuzz_jpeg fuzz_xscreensaver)
 build="${TAVREL_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 work="${TAVREL_FUZZ_WORK_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tavrel-fuzz.XXXXXX")}"
 mkdir -p "$work"
 
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DTAVREL_FUZZ=ON -DTAVREL_TESTS=OFF >/dev/null
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DTAVREL_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 

@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   xvfb xdotool x11-utils imagemagick xscreensaver desktop-file-utils
   python3 python3-tk util-linux
+  dbus mate-screensaver libglib2.0-bin strace dpkg-dev lintian xdg-user-dirs openbox
 )
 missing=()
 for p in "${packages[@]}"; do

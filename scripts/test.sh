@@ -9,7 +9,7 @@ cd "$here"
 jobs="$(nproc)"
 
 echo "== Set-up and build"
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" -DTAVREL_WERROR=ON
 build="${TAVREL_BUILD_DIR:-$here/build}"
 
 echo "== Tests"
@@ -18,7 +18,7 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 if [ "${TAVREL_QUICK:-0}" != 1 ]; then
   echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   asan="$here/build-asan"
-  cmake -S "$here" -B "$asan" -G Ninja -DTAVREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake -S "$here" -B "$asan" -G Ninja -DTAVREL_SANITIZE=ON -DTAVREL_WERROR=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$asan" -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS="suppressions=$here/tests/lsan.supp" \

@@ -24,28 +24,56 @@ double threadTint(std::uint32_t i, std::uint32_t salt) {
 
 } // namespace
 
-void linenGround(QImage &img, const QColor &base, int x0, int period) {
-    // Plain weave: threads 3 px wide (5 px for a repeating tile whose period in
-    // threads is even), warp over weft on alternate cells.
-    const int t = period > 0 ? 5 : 3;
+void linenGround(QImage &img, const QColor &base, int x0, int period, int scale) {
+    // Plain weave: threads 3 units wide (5 for a repeating tile whose period in
+    // threads is even), warp over weft on alternate cells. A unit is `scale`
+    // pixels, so a picture drawn at twice the scale shows the same threads.
+    // Hand-spun linen is uneven: every thread has its own tint, some carry a
+    // thicker, lighter slub for a stretch, and the light drifts slowly along a
+    // long strip (not on a repeating tile).
+    const int u = period > 0 ? 5 : 3;
+    const int t = u * scale;
     const double across[5] = {0.92, 1.0, 1.04, 1.0, 0.95};
     const double across3[3] = {0.93, 1.04, 0.97};
     const int w = img.width(), h = img.height();
+    auto light = [&](int gx) {
+        if (period > 0) return 1.0;
+        const double lx = double(gx) / scale;
+        return 1.0 + 0.022 * std::sin(lx / 517.0) + 0.014 * std::sin(lx / 193.0 + 1.3) +
+               0.008 * std::sin(lx / 71.0 + 0.4);
+    };
+    std::vector<double> colLight(static_cast<std::size_t>(w)), colTint(static_cast<std::size_t>(w));
+    std::vector<int> colFx(static_cast<std::size_t>(w));
+    std::vector<std::uint32_t> colThread(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const int gx = x + x0;
+        const int i = gx / t;
+        const std::uint32_t iw = period > 0 ? std::uint32_t(i % period) : std::uint32_t(i);
+        colThread[std::size_t(x)] = std::uint32_t(i);
+        colFx[std::size_t(x)] = (gx % t) / scale;
+        colLight[std::size_t(x)] = light(gx);
+        colTint[std::size_t(x)] = 1.0 + 0.04 * threadTint(iw, 3);
+    }
     for (int y = 0; y < h; ++y) {
         auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-        const int j = y / t, fy = y % t;
+        const int j = y / t, fy = (y % t) / scale;
         const std::uint32_t jw = period > 0 ? std::uint32_t(j % period) : std::uint32_t(j);
-        const double weftTint = 1.0 + 0.035 * threadTint(jw, 7);
+        const double weftTint = 1.0 + 0.04 * threadTint(jw, 7);
+        // A lighter band across the top and bottom edges, as cloth catches light.
+        const double vy = period > 0 ? 1.0 : 1.0 + 0.012 * std::cos(double(y) / h * 6.2832);
         for (int x = 0; x < w; ++x) {
-            const int gx = x + x0;
-            const int i = gx / t, fx = gx % t;
-            const std::uint32_t iw = period > 0 ? std::uint32_t(i % period) : std::uint32_t(i);
+            const std::uint32_t i = colThread[std::size_t(x)];
             double f;
-            if (((i + j) & 1) == 0) {   // warp (vertical thread) on top
-                f = (t == 5 ? across[fx] : across3[fx]) * (1.0 + 0.035 * threadTint(iw, 3));
+            if (((i + std::uint32_t(j)) & 1) == 0) {   // warp (vertical thread) on top
+                const int fx = colFx[std::size_t(x)];
+                f = (u == 5 ? across[fx] : across3[fx]) * colTint[std::size_t(x)];
+                // A slub: a stretch of one warp thread a little thicker and lighter.
+                if (period == 0 && threadTint(i * 131u + std::uint32_t(j) / 9u, 11) > 0.86) f *= 1.05;
             } else {                    // weft (horizontal thread) on top
-                f = (t == 5 ? across[fy] : across3[fy]) * weftTint;
+                f = (u == 5 ? across[fy] : across3[fy]) * weftTint;
+                if (period == 0 && threadTint(std::uint32_t(j) * 137u + i / 13u, 13) > 0.9) f *= 1.045;
             }
+            f *= colLight[std::size_t(x)] * vy;
             row[x] = qRgb(std::clamp(int(base.red() * f), 0, 255), std::clamp(int(base.green() * f), 0, 255),
                           std::clamp(int(base.blue() * f), 0, 255));
         }
@@ -53,23 +81,27 @@ void linenGround(QImage &img, const QColor &base, int x0, int period) {
 }
 
 void Needle::stitch(QPointF a, QPointF b, const QColor &c, double width) {
-    const QColor body = shade(c, m_rng.range(0.93, 1.05));
-    m_p.setPen(QPen(body, width, Qt::SolidLine, Qt::RoundCap));
-    m_p.drawLine(a, b);
-    // The sheen along the twist of the wool.
+    // Each stitch its own length of wool: the dye took unevenly.
+    const QColor body = shade(c, m_rng.range(0.9, 1.07));
     QPointF d = b - a;
     const double len = std::hypot(d.x(), d.y());
-    if (len < 0.5) return;
+    if (len < 0.3) return;
     const QPointF n(-d.y() / len, d.x() / len);
-    m_p.setPen(QPen(shade(body, 1.22), width * 0.33, Qt::SolidLine, Qt::RoundCap));
-    m_p.drawLine(a + d * 0.2 - n * width * 0.18, b - d * 0.2 - n * width * 0.18);
+    // The shadow the raised wool casts on the cloth, then the wool, then the
+    // sheen along its twist.
+    m_p.setPen(QPen(QColor(40, 28, 16, 46), width * 1.1, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a + QPointF(0.45, 0.6) * width * 0.5, b + QPointF(0.45, 0.6) * width * 0.5);
+    m_p.setPen(QPen(body, width, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a, b);
+    m_p.setPen(QPen(shade(body, 1.2), width * 0.32, Qt::SolidLine, Qt::RoundCap));
+    m_p.drawLine(a + d * 0.22 - n * width * 0.2, b - d * 0.22 - n * width * 0.2);
 }
 
 void Needle::stem(const QPolygonF &line, const QColor &c, double width, double stitchLen) {
     if (line.size() < 2) return;
-    std::vector<double> acc(line.size(), 0.0);
+    std::vector<double> acc(std::size_t(line.size()), 0.0);
     for (int i = 1; i < line.size(); ++i)
-        acc[i] = acc[i - 1] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+        acc[std::size_t(i)] = acc[std::size_t(i - 1)] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
     const double total = acc.back();
     if (total < 0.1) return;
     auto at = [&](double s) {
@@ -84,14 +116,19 @@ void Needle::stem(const QPolygonF &line, const QColor &c, double width, double s
         stitch(line.front(), line.back(), c, width);
         return;
     }
-    const double step = stitchLen * 0.55;
-    for (double s = 0; s < total - stitchLen * 0.3; s += step) {
-        const QPointF a = at(s), b = at(std::min(s + stitchLen, total));
+    // Stitches of uneven length, each overlapping the last by about half.
+    double s = 0;
+    while (s < total - stitchLen * 0.3) {
+        const double len = stitchLen * m_rng.range(0.78, 1.25);
+        const QPointF a = at(s), b = at(std::min(s + len, total));
         const QPointF d = b - a;
-        const double len = std::hypot(d.x(), d.y());
-        if (len < 0.3) continue;
-        const QPointF n(-d.y() / len, d.x() / len);
-        stitch(a + n * width * 0.3, b - n * width * 0.3, c, width);
+        const double l = std::hypot(d.x(), d.y());
+        if (l >= 0.3) {
+            const QPointF n(-d.y() / l, d.x() / l);
+            const double wob = m_rng.range(-0.12, 0.12) * width;
+            stitch(a + n * (width * 0.3 + wob), b - n * (width * 0.3 - wob), c, width);
+        }
+        s += len * m_rng.range(0.5, 0.62);
     }
 }
 
@@ -103,35 +140,58 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
                   double couchSpacing) {
     const QRectF box = region.boundingRect().adjusted(-3, -3, 3, 3);
     if (box.isEmpty()) return;
+    // The wool stands a little above the linen and shades it below and right.
+    m_p.fillPath(region.translated(0.8, 1.1), QColor(40, 28, 16, 40));
     m_p.save();
     m_p.setClipPath(region, Qt::IntersectClip);
     const QPointF centre = box.center();
     const double r = std::hypot(box.width(), box.height()) / 2 + 2;
     const double rad = angle * M_PI / 180.0;
     const QPointF dir(std::cos(rad), std::sin(rad)), nrm(-std::sin(rad), std::cos(rad));
-    // Laid threads, side by side.
-    int k = 0;
-    for (double o = -r; o <= r; o += 2.0, ++k) {
+    // Laid threads side by side, each a separate length of wool with its own
+    // tint; the light falls from the upper left, so threads on the far side of
+    // the shape are a shade darker.
+    const QPointF light(-0.6, -0.8);
+    const double across = nrm.x() * light.x() + nrm.y() * light.y();
+    double o = -r;
+    while (o <= r) {
+        const double gap = m_rng.range(1.75, 2.15);
+        const double t = o / r;   // -1 .. 1 across the shape
+        const QColor body = shade(c, m_rng.range(0.93, 1.06) * (1.0 + 0.07 * t * across));
         const QPointF a = centre + nrm * o - dir * r, b = centre + nrm * o + dir * r;
-        const QColor body = shade(c, (k % 3 == 0 ? 0.95 : 1.0) * m_rng.range(0.97, 1.03));
-        m_p.setPen(QPen(body, 2.3, Qt::SolidLine, Qt::FlatCap));
+        m_p.setPen(QPen(shade(body, 0.8), 2.3, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a, b);
-        m_p.setPen(QPen(shade(body, 1.16), 0.7, Qt::SolidLine, Qt::FlatCap));
-        m_p.drawLine(a - nrm * 0.4, b - nrm * 0.4);
+        m_p.setPen(QPen(body, 1.5, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a - nrm * 0.15, b - nrm * 0.15);
+        m_p.setPen(QPen(shade(body, 1.18), 0.55, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a - nrm * 0.5, b - nrm * 0.5);
+        o += gap;
     }
-    // Couching threads across them, each tied down by small stitches.
-    const QColor couch = shade(c, 0.72);
+    // Couching threads across them at uneven intervals, each tied down by small
+    // stitches that pinch the laid threads.
+    const QColor couch = shade(c, 0.68);
     int row = 0;
-    for (double o = -r; o <= r; o += couchSpacing, ++row) {
-        const QPointF a = centre + dir * o - nrm * r, b = centre + dir * o + nrm * r;
-        m_p.setPen(QPen(couch, 1.1, Qt::SolidLine, Qt::FlatCap));
+    o = -r + m_rng.range(0, couchSpacing);
+    while (o <= r) {
+        const double tilt = m_rng.range(-0.05, 0.05);
+        const QPointF a = centre + dir * o - nrm * r, b = centre + dir * (o + 2 * r * tilt) + nrm * r;
+        m_p.setPen(QPen(QColor(30, 20, 12, 50), 1.6, Qt::SolidLine, Qt::FlatCap));
+        m_p.drawLine(a + QPointF(0.4, 0.5), b + QPointF(0.4, 0.5));
+        m_p.setPen(QPen(shade(couch, m_rng.range(0.92, 1.08)), 1.05, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a, b);
-        m_p.setPen(QPen(shade(couch, 0.85), 0.9, Qt::SolidLine, Qt::RoundCap));
-        for (double t = (row & 1) ? 2.0 : 0.0; t < 2 * r; t += 4.0) {
-            const QPointF p = a + nrm * t;
-            m_p.drawLine(p - dir * 1.2, p + dir * 1.2);
+        m_p.setPen(QPen(shade(couch, 0.8), 0.9, Qt::SolidLine, Qt::RoundCap));
+        const QPointF step = (b - a) / (2 * r);
+        for (double tt = (row & 1) ? 2.0 : 0.0; tt < 2 * r; tt += m_rng.range(3.4, 4.6)) {
+            const QPointF p = a + step * tt;
+            m_p.drawLine(p - dir * 1.1, p + dir * 1.1);
         }
+        o += couchSpacing * m_rng.range(0.85, 1.15);
+        ++row;
     }
+    // The edge of the laid work sinks into the cloth: a soft dark rim inside.
+    m_p.setPen(QPen(QColor(30, 20, 10, 38), 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawPath(region);
     m_p.restore();
     if (outline.isValid()) stemPath(region, outline, 2.0, 4.5);
 }

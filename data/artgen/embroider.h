@@ -49,10 +49,11 @@ inline const QColor Linen(226, 214, 186);
 // Brightness varied by `amount` (e.g. 1.1 lighter, 0.85 darker).
 QColor shade(const QColor &c, double amount);
 
-// Fills `img` (or the rectangle `area` of it) with a plain-weave linen texture in
-// `base`; `x0` is the panorama column of the image's column 0, so adjacent chunks
-// continue the same threads.
-void linenGround(QImage &img, const QColor &base, int x0 = 0, int period = 0);
+// Fills `img` with a plain-weave linen texture in `base`; `x0` is the column (in
+// pixels) of the image's column 0 in the whole picture, so adjacent stripes
+// continue the same threads; `period` (threads) makes it repeat; `scale` is the
+// pixels per unit (2 for the high-density pictures).
+void linenGround(QImage &img, const QColor &base, int x0 = 0, int period = 0, int scale = 1);
 
 class Needle {
 public:

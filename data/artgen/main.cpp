@@ -4,9 +4,13 @@
 // installed.
 //
 // Usage: tavrel_artgen --art <dir> --sections <dir>
+// draws every picture at 1x and at 2x (for screens of twice the pixel density:
+// the same drawing at twice the scale, named with "@2x" before the extension);
+// tavrel_artgen --look <file> draws a strip of crops along the panorama.
 #include "core/texts.h"
 #include "platform/rawpicture.h"
 #include "embroider.h"
+#include "figure.h"
 #include "motifs.h"
 #include "panorama.h"
 
@@ -14,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +35,10 @@ namespace {
 // 13867); section B starts at column 13855 and runs to the end of the strip.
 constexpr int SectionAEnd = 17700;
 constexpr int SectionBStart = 13855;
+// The 2x sections have four times the pixels; at their density the coarser
+// quantisation does not show, and it keeps the files a third smaller.
 constexpr int JpegQuality = 90;
+constexpr int JpegQuality2x = 84;
 
 [[noreturn]] void fail(const QString &message) {
     std::fprintf(stderr, "tavrel_artgen: %s\n", qPrintable(message));
@@ -51,7 +59,7 @@ void saveRaw(const QImage &img, const QString &path) {
 
 // Writes columns [x0, x1) of `img` as a baseline JPEG with optimised Huffman
 // tables, 4:2:2 sampling and a restart marker after every MCU row.
-void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
+void writeJpeg(const QImage &img, int x0, int x1, const QString &path, int quality) {
     FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out) fail(QString("cannot write %1").arg(path));
     jpeg_compress_struct cinfo;
@@ -64,7 +72,7 @@ void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, JpegQuality, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.optimize_coding = TRUE;
     cinfo.dct_method = JDCT_ISLOW;
     // Chroma halved across only (4:2:2: luma 2 x 1, chroma 1 x 1), never down,
@@ -96,14 +104,15 @@ void writeJpeg(const QImage &img, int x0, int x1, const QString &path) {
     if (std::fclose(out) != 0) fail(QString("cannot write %1").arg(path));
 }
 
-QImage linen(int w, int h, const QColor &base, double calm = 1.0) {
-    QImage img(w, h, QImage::Format_RGB32);
-    linenGround(img, base);
+// A picture of w x h units at `scale` pixels per unit, ready to draw on in units.
+QImage linen(int w, int h, const QColor &base, int scale, double calm = 1.0) {
+    QImage img(w * scale, h * scale, QImage::Format_RGB32);
+    linenGround(img, base, 0, 0, scale);
     if (calm < 1.0) {
         // Soften the weave: blend every pixel towards the base colour.
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < img.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < img.width(); ++x) {
                 auto mix = [calm](int v, int b) { return int(b + (v - b) * calm); };
                 row[x] = qRgb(mix(qRed(row[x]), base.red()), mix(qGreen(row[x]), base.green()),
                               mix(qBlue(row[x]), base.blue()));
@@ -113,17 +122,25 @@ QImage linen(int w, int h, const QColor &base, double calm = 1.0) {
     return img;
 }
 
-QImage tile() {
-    // 20 threads of 5 px: the weave and the thread tints repeat every 100 px.
-    QImage img(100, 100, QImage::Format_RGB32);
-    linenGround(img, QColor(134, 18, 22), 0, 20);
+QImage tile(int scale) {
+    // 20 threads of 5 units: the weave and the thread tints repeat every 100 units.
+    QImage img(100 * scale, 100 * scale, QImage::Format_RGB32);
+    linenGround(img, QColor(134, 18, 22), 0, 20, scale);
     return img;
 }
 
-QImage lettering(int w, int h, const QString &text, double height, const QColor &c, double top, double stroke) {
-    QImage img = linen(w, h, Linen);
-    QPainter p(&img);
+// A painter on `img` that draws in units.
+void begin(QPainter &p, QImage &img, int scale) {
+    p.begin(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(scale, scale);
+}
+
+QImage lettering(int w, int h, const QString &text, double height, const QColor &c, double top, double stroke,
+                 int scale) {
+    QImage img = linen(w, h, Linen, scale);
+    QPainter p;
+    begin(p, img, scale);
     Needle n(p, 31);
     const double tw = Needle::textWidth(text, height);
     n.text(text, QPointF((w - tw) / 2 + height * 0.1, top), height, c, stroke);
@@ -131,10 +148,10 @@ QImage lettering(int w, int h, const QString &text, double height, const QColor 
     return img;
 }
 
-QImage closeButton() {
-    QImage img = linen(53, 32, Linen);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
+QImage closeButton(int scale) {
+    QImage img = linen(53, 32, Linen, scale);
+    QPainter p;
+    begin(p, img, scale);
     Needle n(p, 5);
     const double tw = Needle::textWidth("CLOSE", 9);
     n.text("CLOSE", QPointF((53 - tw) / 2 + 1, 3), 9, Madder, 1.6);
@@ -149,10 +166,10 @@ QImage closeButton() {
     return img;
 }
 
-QImage titlePicture() {
-    QImage img = linen(479, 41, Linen);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
+QImage titlePicture(int scale) {
+    QImage img = linen(479, 41, Linen, scale);
+    QPainter p;
+    begin(p, img, scale);
     Needle n(p, 9);
     const QString title = "The Tavrel Veredidu";
     const double h = 20;
@@ -167,18 +184,22 @@ QImage titlePicture() {
     return img;
 }
 
-QImage setupPicture() {
-    QImage img = linen(96, 120, Linen);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
+QImage setupPicture(int scale) {
+    QImage img = linen(96, 120, Linen, scale);
+    QPainter p;
+    begin(p, img, scale);
     Needle n(p, 13);
-    p.save();
-    p.translate(48, 112);
-    p.scale(0.78, 0.78);
-    Pose pose;
-    pose.pointing = true;
-    person(n, 0, 0, Who::King, 1, WoadLight, pose);
-    p.restore();
+    // The king, pointing the way.
+    Figure king;
+    king.pose = pointPose(0.5);
+    king.hat = Headwear::Crown;
+    king.tunic = WoadLight;
+    king.hose = WoadDark;
+    king.cloak = true;
+    king.cloakColour = Madder;
+    king.beard = true;
+    king.size = 0.8;
+    drawFigure(n, 40, 112, 1, king);
     n.stem(QPolygonF({QPointF(6, 114), QPointF(90, 114)}), GreenDark, 2.0, 5);
     n.stem(QPolygonF({QPointF(2, 2), QPointF(94, 2), QPointF(94, 118), QPointF(2, 118), QPointF(2, 2)}), Madder, 2.0, 5);
     p.end();
@@ -187,12 +208,13 @@ QImage setupPicture() {
 
 // The emblem: a ship with a striped sail on linen in a red frame, drawn boldly
 // so that it still reads at 16 px.
-QImage icon(int size) {
-    QImage img(size, size, QImage::Format_ARGB32);
+// `size` is the icon's size in units; the picture is `scale` times that.
+QImage icon(int size, int scale) {
+    QImage img(size * scale, size * scale, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const double s = size / 256.0;
+    const double s = size * scale / 256.0;
     p.scale(s, s);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(8, 8, 240, 240), 36, 36);
@@ -200,11 +222,11 @@ QImage icon(int size) {
     QPainterPath inner;
     inner.addRoundedRect(QRectF(28, 28, 200, 200), 24, 24);
     if (size >= 64) {
-        QImage cloth = linen(256, 256, Linen);
+        QImage cloth = linen(256, 256, Linen, 1);
         p.save();
         p.setClipPath(inner);
         p.resetTransform();
-        p.drawImage(QRectF(0, 0, size, size), cloth);
+        p.drawImage(QRectF(0, 0, size * scale, size * scale), cloth);
         p.restore();
     } else {
         p.fillPath(inner, Linen);
@@ -248,46 +270,115 @@ QImage icon(int size) {
     return img;
 }
 
-QImage preview(const QImage &panorama) {
+QImage preview(const QImage &panorama, int scale) {
     // A stretch of the crossing: ships under sail, with both borders.
     const int h = PanoramaHeight;
     const int w = h * 140 / 86;
-    return panorama.copy(11740, 0, w, h).scaled(140, 86, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return panorama.copy(11740 * scale, 0, w * scale, h * scale)
+        .scaled(140 * scale, 86 * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+
+// The name of a picture at `scale`: "close.px" at 1, "close@2x.px" at 2.
+QString named(const QString &name, int scale) {
+    if (scale == 1) return name;
+    const int dot = name.lastIndexOf('.');
+    return name.left(dot) + QString("@%1x").arg(scale) + name.mid(dot);
+}
+
+// Every picture at one scale: the two sections, the window's small pictures
+// and the launcher's icon.
+void drawAll(const QStringList &latin, int scale, int threads, const QString &artDir, const QString &sectionsDir) {
+    {
+        const QImage panorama = drawPanorama(latin, scale, threads);
+        const int quality = scale == 1 ? JpegQuality : JpegQuality2x;
+        // The two sections are encoded side by side.
+        QThread *second = QThread::create([&] {
+            writeJpeg(panorama, SectionBStart * scale, PanoramaWidth * scale, sectionsDir + "/" + named("tavrelb.jpg", scale), quality);
+        });
+        second->start();
+        writeJpeg(panorama, 0, SectionAEnd * scale, sectionsDir + "/" + named("tavrela.jpg", scale), quality);
+        saveRaw(preview(panorama, scale), artDir + "/" + named("preview.px", scale));
+        second->wait();
+        delete second;
+    }
+    saveRaw(tile(scale), artDir + "/" + named("tile.px", scale));
+    saveRaw(closeButton(scale), artDir + "/" + named("close.px", scale));
+    saveRaw(lettering(89, 26, "Notes", 16, Madder, 2, 2.0, scale), artDir + "/" + named("notes.px", scale));
+    saveRaw(titlePicture(scale), artDir + "/" + named("title.px", scale));
+    saveRaw(linen(739, 64, QColor(232, 224, 204), scale, 0.45), artDir + "/" + named("strip.px", scale));
+    saveRaw(setupPicture(scale), artDir + "/" + named("setup.px", scale));
+    for (int s : {16, 32, 48, 64}) saveRaw(icon(s, scale), artDir + "/" + named(QString("icon-%1.px").arg(s), scale));
+    // The launcher's icon, beside the program, for the desktop to read (256
+    // pixels already serve a desktop of any density).
+    if (scale == 1) save(icon(256, 1), sectionsDir + "/tavrel.png");
+}
+
+// A strip of crops along the whole panorama, for a look at it without the
+// program: `count` crops of `cropWidth` units, evenly spaced, one above another.
+void writeLook(const QStringList &latin, int scale, int threads, int count, int cropWidth, const QString &path) {
+    const QImage panorama = drawPanorama(latin, scale, threads);
+    const int h = PanoramaHeight * scale, gap = 6 * scale;
+    QImage look(cropWidth * scale, count * h + (count - 1) * gap, QImage::Format_RGB32);
+    look.fill(QColor(128, 0, 0));
+    QPainter p(&look);
+    for (int i = 0; i < count; ++i) {
+        const int x = int(double(PanoramaWidth - cropWidth) * i / (count - 1));
+        p.drawImage(0, i * (h + gap), panorama, x * scale, 0, cropWidth * scale, h);
+    }
+    p.end();
+    if (!look.save(path, nullptr, 80)) fail(QString("cannot write %1").arg(path));
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
-    QString artDir, sectionsDir;
+    const QString usage = "usage: tavrel_artgen --art <dir> --sections <dir> [--scale 1|2|both] [--threads N]\n"
+                          "       tavrel_artgen --look <file> [--scale 1|2] [--crops N] [--width UNITS] [--at X]";
+    QString artDir, sectionsDir, lookPath, scaleArg = "both";
+    int crops = 8, cropWidth = 1200, at = -1;
+    // Drawing threads: as many as the machine has (the pictures are the same for any number).
+    int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if ((a == "--art" || a == "--sections") && i + 1 < argc) {
-            (a == "--art" ? artDir : sectionsDir) = QString::fromLocal8Bit(argv[++i]);
+        const bool hasValue = i + 1 < argc;
+        if (a == "--art" && hasValue) artDir = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--sections" && hasValue) sectionsDir = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--look" && hasValue) lookPath = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--scale" && hasValue) scaleArg = QString::fromLocal8Bit(argv[++i]);
+        else if ((a == "--crops" || a == "--width" || a == "--at" || a == "--threads") && hasValue) {
+            bool ok = false;
+            const int v = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            if (!ok || v < (a == "--at" ? 0 : 1)) fail(QString("%1 needs a number; %2").arg(a, usage));
+            (a == "--crops" ? crops : a == "--width" ? cropWidth : a == "--at" ? at : threads) = v;
         } else {
-            fail(QString("unknown argument '%1'; usage: tavrel_artgen --art <dir> --sections <dir>").arg(a));
+            fail(QString("unknown argument '%1'; %2").arg(a, usage));
         }
     }
-    if (artDir.isEmpty() || sectionsDir.isEmpty()) fail("usage: tavrel_artgen --art <dir> --sections <dir>");
-    if (!QDir().mkpath(artDir)) fail(QString("cannot create %1").arg(artDir));
-    if (!QDir().mkpath(sectionsDir)) fail(QString("cannot create %1").arg(sectionsDir));
+    if (scaleArg != "1" && scaleArg != "2" && scaleArg != "both") fail(QString("--scale takes 1, 2 or both; %1").arg(usage));
 
     QStringList latin;
     for (const std::string &line : tavrel::texts::latin()) latin << QString::fromStdString(line);
 
-    const QImage panorama = drawPanorama(latin);
-    writeJpeg(panorama, 0, SectionAEnd, sectionsDir + "/tavrela.jpg");
-    writeJpeg(panorama, SectionBStart, PanoramaWidth, sectionsDir + "/tavrelb.jpg");
-    saveRaw(preview(panorama), artDir + "/preview.px");
-
-    saveRaw(tile(), artDir + "/tile.px");
-    saveRaw(closeButton(), artDir + "/close.px");
-    saveRaw(lettering(89, 26, "Notes", 16, Madder, 2, 2.0), artDir + "/notes.px");
-    saveRaw(titlePicture(), artDir + "/title.px");
-    saveRaw(linen(739, 64, QColor(232, 224, 204), 0.45), artDir + "/strip.px");
-    saveRaw(setupPicture(), artDir + "/setup.px");
-    for (int s : {16, 32, 48, 64}) saveRaw(icon(s), artDir + QString("/icon-%1.px").arg(s));
-    // The launcher's icon, beside the program, for the desktop to read.
-    save(icon(256), sectionsDir + "/tavrel.png");
+    if (!lookPath.isEmpty()) {
+        const int scale = scaleArg == "2" ? 2 : 1;
+        if (cropWidth > PanoramaWidth) fail("--width is wider than the panorama");
+        if (at >= 0) {
+            // One crop starting at panorama column `at`.
+            const QImage panorama = drawPanorama(latin, scale, threads);
+            const int x = std::min(at, PanoramaWidth - cropWidth);
+            if (!panorama.copy(x * scale, 0, cropWidth * scale, PanoramaHeight * scale).save(lookPath))
+                fail(QString("cannot write %1").arg(lookPath));
+        } else {
+            writeLook(latin, scale, threads, std::max(crops, 2), cropWidth, lookPath);
+        }
+        return 0;
+    }
+    if (artDir.isEmpty() || sectionsDir.isEmpty()) fail(usage);
+    if (!QDir().mkpath(artDir)) fail(QString("cannot create %1").arg(artDir));
+    if (!QDir().mkpath(sectionsDir)) fail(QString("cannot create %1").arg(sectionsDir));
+    if (scaleArg != "2") drawAll(latin, 1, threads, artDir, sectionsDir);
+    if (scaleArg != "1") drawAll(latin, 2, threads, artDir, sectionsDir);
     return 0;
 }

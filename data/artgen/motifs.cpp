@@ -1,5 +1,7 @@
 #include "motifs.h"
 
+#include "figure.h"
+
 #include <cmath>
 
 namespace tavrel::art {
@@ -75,7 +77,7 @@ void helmet(Needle &n, double cx, double top) {
 
 } // namespace
 
-void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Pose pose, double s) {
+void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Stance pose, double s) {
     Local l(n, x, g, f, s);
     const double H = who == Who::King ? 118 : (who == Who::Child ? 112 : 112);
     const bool robe = who == Who::King || who == Who::Bishop || who == Who::Monk || who == Who::Woman;
@@ -190,27 +192,41 @@ void fallen(Needle &n, double x, double g, int f, const QColor &tunic) {
 }
 
 void enthroned(Needle &n, double x, double g, int f, Who who) {
-    Local l(n, x, g, f);
-    // The throne: a bench with beast-headed posts and a cushion.
-    n.fill(poly({{-20, -48}, {18, -48}, {18, -42}, {-20, -42}}), Weld, 0, Brown, 5);
-    n.stem(line({{-20, -42}, {-20, 0}}), Brown, 2.4);
-    n.stem(line({{18, -42}, {18, 0}}), Brown, 2.4);
-    n.stem(line({{-20, -48}, {-22, -58}, {-16, -60}}), Brown, 2.4);
-    n.fill(poly({{-14, -24}, {16, -24}, {16, -18}, {-14, -18}}), WoadLight, 0, Brown, 5);
-    // The seated figure: robe over the knees to the feet.
-    n.fill(poly({{-8, -110}, {6, -110}, {10, -60}, {24, -56}, {22, -8}, {8, -8}, {6, -46}, {-12, -46}}),
-           who == Who::Bishop ? WoadDark : Madder, 80, Brown, 7);
-    n.stem(line({{22, -6}, {30, -4}}), Brown, 2.4);
-    head(n, {0, -118}, 7.5);
-    if (who == Who::King) crown(n, 0, -128);
-    else n.stem(line({{-7, -121}, {-3, -127}, {5, -126}}), Brown, 2.4);
-    n.stem(line({{6, -104}, {18, -90}, {26, -96}}), Madder, 2.6);
-    n.stem(line({{26, -94}, {30, -132}}), Weld, 2.2);   // sceptre
-    n.fill(poly({{26, -140}, {34, -136}, {30, -128}, {24, -132}}), Weld, 0, Brown);
+    {
+        Local l(n, x, g, f);
+        // The throne: a bench with beast-headed posts, a cushion and a footstool.
+        n.fill(poly({{-26, -58}, {16, -58}, {16, -50}, {-26, -50}}), Weld, 0, Brown, 5);
+        n.stem(line({{-24, -50}, {-24, 0}}), Brown, 2.6);
+        n.stem(line({{14, -50}, {14, 0}}), Brown, 2.6);
+        n.stem(line({{-24, -58}, {-27, -72}, {-20, -76}, {-16, -72}}), Brown, 2.6);
+        n.knot({-20, -74}, Madder, 3);
+        n.fill(poly({{-22, -28}, {12, -28}, {12, -22}, {-22, -22}}), WoadLight, 0, Brown, 5);
+        n.fill(poly({{20, -24}, {50, -24}, {48, -14}, {22, -14}}), Madder, 0, Brown, 4);
+        n.stem(line({{24, -14}, {24, 0}}), Brown, 2.2);
+        n.stem(line({{46, -14}, {46, 0}}), Brown, 2.2);
+    }
+    Figure fig;
+    fig.pose = seatedPose(46, 0.5);   // on the bench, 58 up at this size
+    fig.pose.kneeF = -80;
+    fig.pose.kneeB = -86;
+    fig.pose.shF = 110;
+    fig.pose.elF = 20;
+    // A knee-length tunic, so the legs show how he sits.
+    fig.dress = Dress::Tunic;
+    fig.tunic = who == Who::Bishop ? WoadDark : Madder;
+    fig.hose = WoadDark;
+    fig.hat = who == Who::King ? Headwear::Crown : Headwear::Hair;
+    fig.held = Held::Sceptre;
+    fig.cloak = true;
+    fig.cloakColour = WoadLight;
+    fig.beard = true;
+    fig.hair = Brown;
+    fig.size = 1.25;
+    drawFigure(n, x - f * 4, g, f, fig);
 }
 
 void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
-           Pose pose, double tilt) {
+           Stance pose, double tilt) {
     Local l(n, x, g, f);
     if (tilt != 0) {
         n.painter().translate(0, -40);
@@ -338,17 +354,44 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
             n.stem(line({{w - 36, -82}, {w - 12, -82}}), Weld, 3.0);
         }
     }
-    // Crew or horses above the gunwale, behind the shields.
+    // Crew or horses above the gunwale, behind the shields: each man his own,
+    // the steersman at the stern with his hand on the steering oar.
     if (kind == ShipKind::Crew || kind == ShipKind::Cross) {
-        for (double cx = 30; cx < w - 30; cx += 20) {
-            if (std::abs(cx - mid) < 8) continue;
-            head(n, {cx, -54}, 6);
-            helmet(n, cx, -64);
+        Rng &r = n.rng();
+        const QColor dyes[6] = {Madder, WoadLight, Green, Weld, MadderLight, Buff};
+        for (double cx = 34; cx < w - 36; cx += r.range(20, 27)) {
+            if (std::abs(cx - mid) < 10) continue;
+            Figure man;
+            man.pose = storm ? rowPose(r.unit()) : seatedPose(1, r.unit());
+            man.pose.shF = storm ? man.pose.shF : r.range(20, 110);
+            man.tunic = dyes[r.below(6)];
+            man.dress = r.below(3) ? Dress::Mail : Dress::Tunic;
+            man.hat = r.below(4) ? Headwear::Helmet : Headwear::Hair;
+            man.hair = dyes[r.below(6)];
+            man.beard = r.below(2) == 0;
+            man.size = r.range(0.8, 0.9);
+            drawFigure(n, cx, -40, 1, man);
         }
+        Figure helm;
+        helm.pose = standPose(0.3);
+        helm.pose.shF = -40;
+        helm.pose.elF = 20;
+        helm.tunic = Buff;
+        helm.hat = Headwear::Hood;
+        helm.size = 0.85;
+        const Reach hand = drawFigure(n, 16, -34, 1, helm);
+        n.stem(QPolygonF({hand.front + QPointF(-4, -6), QPointF(10, 6)}), Brown, 2.4, 6);
+        n.fill(poly({{4, -6}, {16, -8}, {14, 14}, {6, 16}}), Brown, 90, QColor(), 5);
     } else if (kind == ShipKind::Horses) {
-        for (double cx = 30; cx < w - 40; cx += 34) {
-            n.fill(poly({{cx, -38}, {cx + 4, -62}, {cx + 10, -70}, {cx + 22, -58}, {cx + 18, -54}, {cx + 10, -58}, {cx + 10, -38}}),
-                   (int(cx) / 34) % 2 ? WoadLight : Buff, 10, Brown, 6);
+        Rng &r = n.rng();
+        const QColor coats[5] = {WoadLight, Buff, Madder, Weld, MadderLight};
+        for (double cx = 44; cx < w - 40; cx += r.range(40, 48)) {
+            Horse h;
+            h.coat = coats[r.below(5)];
+            h.gait = Gait::Stand;
+            h.saddle = false;
+            h.size = 0.78;
+            drawHorse(n, cx, -12, 1, h);
         }
     }
     // The hull in coloured strakes, the curling posts with a beast's head at the prow.
@@ -383,8 +426,11 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
             n.fill(s, k % 2 ? Weld : WoadLight, 90, Brown, 5);
         }
     }
-    if ((kind == ShipKind::Crew || kind == ShipKind::Cross) && !storm) {
-        for (double ox = 40; ox < w - 40; ox += 26) n.stem(line({{ox, -34}, {ox - 18, 2}}), Brown, 1.6, 6);
+    if (kind == ShipKind::Crew || kind == ShipKind::Cross) {
+        // Oars out between the shields, dipping into the sea; in the storm they
+        // are pulled hard, so they lie flatter.
+        for (double ox = 40; ox < w - 40; ox += 26)
+            n.stem(line({{ox, -34}, {ox - (storm ? 30.0 : 18.0), storm ? -2.0 : 4.0}}), Brown, 1.6, 6);
     }
     if (kind == ShipKind::Building) {
         // Props under the hull on the slipway.
@@ -499,6 +545,21 @@ void house(Needle &n, double x, double g, bool burning) {
 
 void townWall(Needle &n, double x, double g, double w) {
     Local l(n, x, g, 1);
+    // Townsfolk on the wall, waving and pointing to the ships.
+    Rng &r = n.rng();
+    const QColor dyes[5] = {Madder, WoadLight, Green, Weld, MadderLight};
+    for (double cx = 44; cx < w - 40; cx += r.range(20, 28)) {
+        Figure t;
+        t.pose = pointPose(r.unit());
+        t.pose.shF = r.range(110, 170);
+        t.tunic = dyes[r.below(5)];
+        t.hair = dyes[r.below(5)];
+        t.dress = r.below(2) ? Dress::Gown : Dress::Tunic;
+        t.hat = t.dress == Dress::Gown ? Headwear::Veil : Headwear::Hair;
+        t.cloakColour = dyes[r.below(5)];
+        t.size = 0.8;
+        drawFigure(n, cx, -30, -1, t);
+    }
     n.fill(poly({{0, 0}, {0, -70}, {w, -70}, {w, 0}}), Buff, 90, Brown, 9);
     for (double cx = 0; cx < w - 6; cx += 14) n.fill(poly({{cx, -70}, {cx, -80}, {cx + 8, -80}, {cx + 8, -70}}), Buff, 90, Brown, 4);
     for (double tx : {0.0, w - 30}) {
@@ -508,11 +569,6 @@ void townWall(Needle &n, double x, double g, double w) {
         cap.quadTo(tx + 15, -150, tx + 33, -120);
         cap.closeSubpath();
         n.fill(cap, WoadDark, 0, Brown, 5);
-    }
-    // Townsfolk waving from the wall.
-    for (double cx = 44; cx < w - 40; cx += 24) {
-        head(n, {cx, -92}, 6.5);
-        n.stem(line({{cx + 4, -86}, {cx + 10, -104}}), MadderLight, 2.4);
     }
     n.fill(poly({{w / 2 - 12, 0}, {w / 2 - 12, -36}, {w / 2 + 12, -36}, {w / 2 + 12, 0}}), Brown, 90, QColor(), 6);
 }
@@ -551,14 +607,24 @@ void tree(Needle &n, double x, double g, int variant, double h) {
 
 void feastTable(Needle &n, double x, double g, double w) {
     Local l(n, x, g, 1);
-    // Diners behind the table.
-    const QColor tunics[4] = {Madder, WoadLight, Green, Weld};
+    // Diners seated behind the table, turned to each other, reaching for the
+    // dishes or raising a cup.
+    Rng &r = n.rng();
+    const QColor tunics[5] = {Madder, WoadLight, Green, Weld, MadderLight};
     int k = 0;
-    for (double cx = 18; cx < w - 10; cx += 30, ++k) {
-        n.fill(poly({{cx - 9, -96}, {cx + 9, -96}, {cx + 12, -56}, {cx - 12, -56}}), tunics[k % 4], 80, Brown, 8);
-        head(n, {cx, -104}, 7);
-        n.stem(line({{cx + 6, -90}, {cx + 12, -70}, {cx + 18, -64}}), tunics[k % 4], 2.4);
-        n.stem(line({{cx - 6, -112}, {cx - 2, -117}, {cx + 5, -116}}), Brown, 2.2);
+    for (double cx = 22; cx < w - 14; cx += r.range(30, 38), ++k) {
+        Figure d;
+        d.pose = seatedPose(48, r.unit());
+        d.pose.shF = r.range(50, 140);
+        d.pose.elF = r.range(0, 40);
+        d.pose.head = r.range(-6, 10);
+        d.tunic = tunics[r.below(5)];
+        d.hair = tunics[r.below(5)];
+        d.beard = r.below(2) == 0;
+        d.hat = k == 1 ? Headwear::Mitre : Headwear::Hair;
+        if (k == 1) d.tunic = Green;
+        d.size = r.range(1.12, 1.24);
+        drawFigure(n, cx, 0, cx < w / 2 ? 1 : -1, d);
     }
     QPainterPath cloth = poly({{0, -60}, {w, -60}, {w - 6, -34}, {6, -34}});
     n.fill(cloth, Buff, 90, Brown, 9);
@@ -589,7 +655,14 @@ void cart(Needle &n, double x, double g, int f) {
                Brown, 1.6);
     }
     n.knot({32, -18}, Brown, 4);
-    horse(n, 128, 0, 1, WoadLight, false, Who::Lord, Madder);
+    Horse h;
+    h.coat = WoadLight;
+    h.farLegs = Madder;
+    h.gait = Gait::Walk;
+    h.phase = 0.4;
+    h.saddle = false;
+    h.size = 1.1;
+    drawHorse(n, 128, 0, 1, h);
 }
 
 void cookFire(Needle &n, double x, double g) {
@@ -607,32 +680,46 @@ void cookFire(Needle &n, double x, double g) {
 }
 
 void porters(Needle &n, double x, double g, int f, bool bell) {
-    {
-        Local l(n, x, g, f);
-        n.stem(line({{-30, -92}, {40, -92}}), Brown, 2.4);
-        if (bell) {
-            QPainterPath b;
-            b.moveTo(-2, -88);
-            b.quadTo(5, -118 + 40, 12, -88);
-            b.moveTo(-6, -86);
-            b = QPainterPath();
-            b.moveTo(0, -90);
-            b.quadTo(5, -96, 10, -90);
-            b.lineTo(16, -56);
-            b.lineTo(-6, -56);
-            b.closeSubpath();
-            n.fill(b, Weld, 90, Brown, 5);
-            n.knot({5, -52}, Brown, 4);
-        } else {
-            QPainterPath mail = poly({{-6, -90}, {16, -90}, {22, -50}, {10, -56}, {5, -48}, {0, -56}, {-12, -50}});
-            n.fill(mail, WoadLight, 0, Brown, 3.5);
-        }
+    // Two men carry a load slung from a pole on their shoulders.
+    Rng &r = n.rng();
+    const QColor dyes[6] = {Madder, WoadLight, Green, Weld, MadderLight, Buff};
+    Figure a, b;
+    for (Figure *m : {&a, &b}) {
+        m->pose = walkPose(r.unit());
+        m->pose.shF = 132;
+        m->pose.elF = 36;
+        m->tunic = dyes[r.below(6)];
+        m->hose = r.below(2) ? GreenDark : WoadDark;
+        m->hair = dyes[r.below(6)];
+        m->hat = r.below(3) ? Headwear::Hair : Headwear::Hood;
+        m->size = r.range(1.16, 1.26);
     }
-    Pose p;
-    p.lance = false;
-    p.shield = false;
-    person(n, x - f * 38, g, Who::Worker, f, Green, p);
-    person(n, x + f * 46, g, Who::Lord, f, MadderLight, p);
+    const double back = x - f * 44, front = x + f * 48;
+    drawFigure(n, back, g, f, a);
+    {
+    Local l(n, x, g, f);
+    const double poleY = -134;
+    n.stem(line({{-56, poleY}, {62, poleY + 2}}), Brown, 2.6);
+    if (bell) {
+        QPainterPath b;
+        b.moveTo(-2, poleY + 6);
+        b.quadTo(5, poleY, 12, poleY + 6);
+        b.lineTo(20, poleY + 48);
+        b.lineTo(-10, poleY + 48);
+        b.closeSubpath();
+        n.stem(line({{5, poleY}, {5, poleY + 6}}), Brown, 2.0);
+        n.fill(b, Weld, 90, Brown, 5);
+        n.stem(line({{-10, poleY + 44}, {20, poleY + 44}}), Madder, 1.8);
+        n.knot({5, poleY + 54}, Brown, 5);
+    } else {
+        // A coat of mail hung by its arms on the pole.
+        QPainterPath mail = poly({{-12, poleY + 2}, {18, poleY + 2}, {30, poleY + 18}, {22, poleY + 22}, {20, poleY + 58},
+                                  {6, poleY + 50}, {0, poleY + 60}, {-8, poleY + 50}, {-20, poleY + 58}, {-20, poleY + 22},
+                                  {-26, poleY + 18}});
+        n.fill(mail, WoadLight, 0, Brown, 3.4);
+    }
+    }
+    drawFigure(n, front, g, f, b);
 }
 
 void crossBearer(Needle &n, double x, double g, int f) {
@@ -729,6 +816,183 @@ void borderBeast(Needle &n, double x, double y, int f, const QColor &c) {
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c) {
     const double slant = (yBottom - yTop) * 0.45;
     n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, 90, Brown, 5);
+}
+
+} // namespace tavrel::art
+
+namespace tavrel::art {
+
+using namespace wool;
+
+void dividerTree(Needle &n, double x, double g, int style, double h) {
+    Rng &r = n.rng();
+    QPainter &p = n.painter();
+    p.save();
+    p.translate(x, g);
+    const QColor leafA = r.below(2) ? Green : GreenDark;
+    const QColor leafB = r.below(2) ? WoadLight : Weld;
+    const double lean = r.range(-6, 6);
+    switch (style % 3) {
+    case 0: {
+        // Two stems twisted about each other, branches curling out into leaf lobes.
+        QPolygonF a, b;
+        const double top = -h * 0.58;
+        for (double t = 0; t <= 1.0001; t += 0.04) {
+            const double y = top * t;
+            a << QPointF(lean * t + 6 * std::sin(t * 11), y);
+            b << QPointF(lean * t - 6 * std::sin(t * 11), y);
+        }
+        n.stem(a, Brown, 3.0);
+        n.stem(b, r.below(2) ? Madder : GreenDark, 3.0);
+        const int branches = 5 + r.below(3);
+        for (int i = 0; i < branches; ++i) {
+            const double ang = -160 + 140.0 * i / (branches - 1) + r.range(-8, 8);
+            const double rad = ang * M_PI / 180;
+            const double len = h * r.range(0.26, 0.4);
+            const QPointF base(lean, top);
+            const QPointF tip = base + QPointF(std::cos(rad) * len * 0.85, std::sin(rad) * len);
+            QPainterPath br;
+            br.moveTo(base);
+            br.quadTo(base + QPointF((tip.x() - base.x()) * 0.2, (tip.y() - base.y()) * 0.9), tip);
+            n.stemPath(br, Brown, 2.0);
+            QPainterPath leaf;
+            leaf.moveTo(0, 0);
+            leaf.cubicTo(-13, -8, -9, -30, 0, -34);
+            leaf.cubicTo(9, -30, 13, -8, 0, 0);
+            QTransform t;
+            t.translate(tip.x(), tip.y());
+            t.rotate(ang + 90);
+            n.fill(t.map(leaf), i % 2 ? leafA : leafB, ang + 90, Brown, 5);
+            n.stem(t.map(QPolygonF({QPointF(0, -2), QPointF(0, -28)})), shade(i % 2 ? leafA : leafB, 0.6), 1.3, 4);
+        }
+        break;
+    }
+    case 1: {
+        // A palmette: a straight trunk, a fan of long leaves bending over.
+        n.fill(QPainterPath([&] {
+                   QPainterPath t;
+                   t.addPolygon(QPolygonF({QPointF(-5, 0), QPointF(-3 + lean, -h * 0.55), QPointF(3 + lean, -h * 0.55), QPointF(5, 0)}));
+                   t.closeSubpath();
+                   return t;
+               }()),
+               Brown, 90, QColor(), 6);
+        const QPointF top(lean, -h * 0.55);
+        for (int i = 0; i < 7; ++i) {
+            const double ang = -180 + 180.0 * i / 6;
+            const double rad = ang * M_PI / 180;
+            const double len = h * (0.3 + 0.12 * std::sin(i * 0.9));
+            QPainterPath leaf;
+            const QPointF tip = top + QPointF(std::cos(rad) * len, std::sin(rad) * len * 0.8 - 6);
+            const QPointF droop = tip + QPointF(std::cos(rad) * 10, 16);
+            leaf.moveTo(top);
+            leaf.quadTo((top + tip) / 2 + QPointF(0, -10), tip);
+            leaf.quadTo(droop, droop + QPointF(0, 4));
+            leaf.quadTo((top + tip) / 2 + QPointF(0, 6), top);
+            n.fill(leaf, i % 2 ? leafA : leafB, ang, Brown, 6);
+        }
+        break;
+    }
+    default: {
+        // A tree whose crown bends over in a hook, with a knot of lobes at its end.
+        QPainterPath trunk;
+        trunk.moveTo(-6, 0);
+        trunk.cubicTo(-4, -h * 0.3, 8 + lean, -h * 0.55, 24 + lean, -h * 0.7);
+        trunk.cubicTo(40 + lean, -h * 0.78, 38 + lean, -h * 0.58, 26 + lean, -h * 0.56);
+        trunk.lineTo(20 + lean, -h * 0.6);
+        trunk.cubicTo(4 + lean, -h * 0.5, 6, -h * 0.28, 6, 0);
+        trunk.closeSubpath();
+        n.fill(trunk, r.below(2) ? Madder : Brown, 80, Brown, 6);
+        for (int i = 0; i < 5; ++i) {
+            const QPointF c(20 + lean + 18 * std::cos(i * 1.25), -h * 0.7 + 16 * std::sin(i * 1.25) - 6);
+            QPainterPath lobe;
+            lobe.addEllipse(c, 10, 14);
+            n.fill(lobe, i % 2 ? leafA : leafB, i * 30, Brown, 5);
+        }
+        break;
+    }
+    }
+    n.stem(QPolygonF({QPointF(-14, 0), QPointF(14, 0)}), Brown, 2.4);
+    p.restore();
+}
+
+void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int kind) {
+    QPainter &p = n.painter();
+    p.save();
+    p.translate(x, y);
+    p.scale(f, 1);
+    auto poly = [](std::initializer_list<QPointF> pts) {
+        QPainterPath pp;
+        pp.addPolygon(QPolygonF(pts));
+        pp.closeSubpath();
+        return pp;
+    };
+    const QColor dark = shade(c, 0.7);
+    switch (kind) {
+    case 0:   // a bird with raised wings
+    case 1: { // a bird looking back over its wing
+        n.stem(QPolygonF({QPointF(-2, 0), QPointF(-2, -6)}), Brown, 1.6, 3);
+        n.stem(QPolygonF({QPointF(4, 0), QPointF(3, -6)}), Brown, 1.6, 3);
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -11), 10, 5.5);
+        if (kind == 0) body.addPath(poly({{6, -14}, {12, -20}, {16, -18}, {12, -12}}));
+        else body.addPath(poly({{-6, -14}, {-12, -20}, {-16, -18}, {-12, -12}}));
+        n.fill(body.simplified(), c, 0, Brown, 5);
+        if (kind == 0) {
+            n.fill(poly({{-4, -14}, {4, -14}, {10, -30}, {-2, -24}}), dark, 70, Brown, 5);
+            n.stem(QPolygonF({QPointF(16, -18), QPointF(20, -17)}), Brown, 1.6, 3);
+        } else {
+            n.fill(poly({{-4, -14}, {8, -14}, {2, -24}, {-6, -22}}), dark, 50, Brown, 5);
+            n.stem(QPolygonF({QPointF(-16, -18), QPointF(-20, -16)}), Brown, 1.6, 3);
+        }
+        n.stem(QPolygonF({QPointF(-10, -11), QPointF(-17, -5), QPointF(-13, -3)}), dark, 2.0, 3);
+        break;
+    }
+    case 2: { // a beast leaping, forelegs raised
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -13), 12, 5);
+        body.addPath(poly({{8, -16}, {14, -25}, {20, -23}, {16, -15}}));
+        n.stem(QPolygonF({QPointF(-8, -10), QPointF(-14, -1)}), Brown, 1.6, 3);
+        n.stem(QPolygonF({QPointF(-4, -10), QPointF(-6, 0)}), Brown, 1.6, 3);
+        n.stem(QPolygonF({QPointF(8, -12), QPointF(16, -8), QPointF(18, -12)}), Brown, 1.6, 3);
+        n.fill(body.simplified(), c, 10, Brown, 5);
+        n.stem(QPolygonF({QPointF(-11, -15), QPointF(-18, -22), QPointF(-14, -26), QPointF(-10, -22)}), dark, 1.8, 3);
+        n.stem(QPolygonF({QPointF(15, -25), QPointF(15, -29)}), Brown, 1.5, 3);
+        break;
+    }
+    case 3: { // a winged beast
+        for (double lx : {-9.0, 8.0}) n.stem(QPolygonF({QPointF(lx, -7), QPointF(lx + 2, 0)}), Brown, 1.6, 3);
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -11), 12, 5);
+        body.addPath(poly({{8, -13}, {12, -22}, {18, -21}, {16, -13}}));
+        n.fill(body.simplified(), c, 0, Brown, 5);
+        n.fill(poly({{-4, -14}, {4, -14}, {-2, -27}, {-10, -25}, {-8, -19}}), dark, 60, Brown, 5);
+        n.stem(QPolygonF({QPointF(-12, -10), QPointF(-20, -8), QPointF(-22, -14)}), dark, 1.8, 3);
+        break;
+    }
+    case 4: { // a sprig of leaves
+        n.stem(QPolygonF({QPointF(0, 0), QPointF(1, -12), QPointF(-1, -24)}), Brown, 1.6, 3);
+        for (int i = 0; i < 3; ++i) {
+            QPainterPath leaf;
+            const double yy = -6 - i * 7;
+            const int side = i % 2 ? -1 : 1;
+            leaf.addEllipse(QPointF(side * 6, yy), 5, 2.6);
+            n.fill(leaf, i == 1 ? dark : c, 0, Brown, 4);
+        }
+        break;
+    }
+    default: { // a beast walking, tail curled
+        for (double lx : {-9.0, -5.0, 7.0, 11.0})
+            n.stem(QPolygonF({QPointF(lx, -7), QPointF(lx + (lx > 0 ? 2 : -2), 0)}), Brown, 1.6, 3);
+        QPainterPath body;
+        body.addEllipse(QPointF(0, -11), 13, 5);
+        body.addPath(poly({{9, -14}, {14, -22}, {20, -20}, {18, -14}}));
+        n.fill(body.simplified(), c, 0, Brown, 5);
+        n.stem(QPolygonF({QPointF(-12, -12), QPointF(-16, -20), QPointF(-10, -24)}), dark, 1.8, 3);
+        n.stem(QPolygonF({QPointF(14, -22), QPointF(13, -26)}), Brown, 1.5, 3);
+        break;
+    }
+    }
+    p.restore();
 }
 
 } // namespace tavrel::art

@@ -8,19 +8,19 @@ namespace tavrel::art {
 
 enum class Who { King, Lord, Soldier, Archer, Bishop, Monk, Woman, Child, Worker, Jarl, Cook };
 
-struct Pose {
+struct Stance {
     bool pointing = false;   // forward arm raised to speak or point
     bool lance = true;       // soldiers and riders carry a spear
     bool lowered = false;    // riders: lance couched for the charge
     bool shield = true;
 };
 
-void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Pose pose = {}, double s = 1.0);
+void person(Needle &n, double x, double g, Who who, int f, const QColor &tunic, Stance pose = {}, double s = 1.0);
 void kneeling(Needle &n, double x, double g, int f, const QColor &tunic);
 void fallen(Needle &n, double x, double g, int f, const QColor &tunic);
 void enthroned(Needle &n, double x, double g, int f, Who who);
 void horse(Needle &n, double x, double g, int f, const QColor &coat, bool rider, Who who, const QColor &tunic,
-           Pose pose = {}, double tilt = 0.0);
+           Stance pose = {}, double tilt = 0.0);
 enum class Beast { Hound, Sheep, Cow, Pig };
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat);
 
@@ -48,6 +48,11 @@ void groundLine(Needle &n, double x0, double x1, double g);
 // Border ornament: a bird or a small beast in a box about 40 x 24 with its feet at (x, y).
 void borderBird(Needle &n, double x, double y, int f, const QColor &c);
 void borderBeast(Needle &n, double x, double y, int f, const QColor &c);
+// A tree between two episodes, in one of three styles, about h tall.
+void dividerTree(Needle &n, double x, double g, int style, double h);
+// A border creature in a box about 40 x 26, feet at (x, y): kind 0..5 (birds,
+// beasts, a winged beast, a sprig).
+void borderCreature(Needle &n, double x, double y, int f, const QColor &c, int kind);
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c);
 
 } // namespace tavrel::art

@@ -2,9 +2,14 @@
 
 #include "core/captiontables.h"
 #include "embroider.h"
+#include "figure.h"
 #include "motifs.h"
 
 #include <QHash>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <array>
 #include <cmath>
 
@@ -19,6 +24,8 @@ constexpr double BandTop = 35;        // the main band lies between the two bord
 constexpr double BandBottom = 262;
 constexpr double InscriptionTop = 41;
 constexpr double LetterHeight = 12;
+constexpr double InscriptionInset = 14;
+constexpr double SceneTop = 60;          // nothing of a scene above this line   // from the start of its Latin row
 
 // One episode: the motifs from left to right, motifs repeated to fill a long
 // stretch, and the part of it that is sea (fractions of its width).
@@ -91,12 +98,12 @@ const std::array<Script, 53> &scripts() {
 
 double itemWidth(const QString &name) {
     static const QHash<QString, double> w = {
-        {"throne", 70}, {"kneel", 48}, {"fallen", 80}, {"rider", 110}, {"riderk", 110}, {"riderkp", 110},
+        {"throne", 110}, {"kneel", 64}, {"fallen", 80}, {"rider", 110}, {"riderk", 110}, {"riderkp", 110},
         {"riderb", 110}, {"charge", 130}, {"gallop", 120}, {"horse", 100}, {"horsefall", 110}, {"hound", 56},
         {"sheep", 46}, {"cow", 66}, {"pig", 44}, {"ship", 240}, {"shipl", 240}, {"shipc", 240}, {"ships", 240},
         {"shiph", 240}, {"shipx", 240}, {"shipe", 240}, {"shipb", 220}, {"shipw", 220}, {"boat", 140},
         {"hall", 160}, {"church", 120}, {"ruin", 120}, {"bellchurch", 124}, {"castle", 150}, {"siege", 150},
-        {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 56}, {"table", 200}, {"cart", 190},
+        {"house", 90}, {"burn", 90}, {"town", 240}, {"tree", 120}, {"table", 200}, {"cart", 190},
         {"fire", 60}, {"porter", 140}, {"bell", 140}, {"cross", 52}, {"banner", 64},
     };
     return w.value(name, 44);   // a standing figure
@@ -121,64 +128,215 @@ QList<Item> parse(const char *text) {
     return items;
 }
 
-const QColor Tunics[6] = {Madder, WoadLight, Green, Weld, MadderLight, Buff};
-const QColor Coats[5] = {Buff, WoadLight, Weld, MadderLight, Green};
+const QColor Dyes[7] = {Madder, WoadLight, Green, Weld, MadderLight, Buff, WoadDark};
+const QColor Hose[5] = {GreenDark, WoadDark, Madder, Buff, Green};
+const QColor Hair[4] = {Brown, Weld, Buff, MadderLight};
 
-// Draws one motif in the stretch [left, left + width).
-void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm) {
+QColor pick(Rng &r, const QColor *from, int count, const QColor &avoid = QColor()) {
+    for (;;) {
+        const QColor c = from[r.below(count)];
+        if (c != avoid) return c;
+    }
+}
+
+// A figure of one kind of person, dressed and sized by the seed's draw.
+Figure person(Who who, Rng &r, const Pose &pose) {
+    Figure fig;
+    fig.pose = pose;
+    fig.tunic = pick(r, Dyes, 6);
+    fig.hose = pick(r, Hose, 5, fig.tunic);
+    fig.hair = pick(r, Hair, 4);
+    fig.size = r.range(1.22, 1.36);
+    fig.beard = r.below(3) == 0;
+    fig.cloakColour = pick(r, Dyes, 7, fig.tunic);
+    fig.heldAngle = r.range(168, 178);
+    switch (who) {
+    case Who::King:
+        fig.hat = Headwear::Crown;
+        fig.cloak = true;
+        fig.cloakColour = Madder;
+        fig.tunic = WoadLight;
+        fig.beard = true;
+        fig.held = Held::Sword;
+        fig.heldAngle = 160;
+        fig.size = 1.4;
+        break;
+    case Who::Lord: fig.cloak = r.below(2) == 0; break;
+    case Who::Soldier:
+        fig.dress = Dress::Mail;
+        fig.tunic = r.below(2) ? Buff : WoadLight;
+        fig.hose = WoadDark;
+        fig.hat = Headwear::Helmet;
+        fig.held = Held::Spear;
+        fig.shield = true;
+        fig.shieldColour = pick(r, Dyes, 5, fig.tunic);
+        break;
+    case Who::Jarl:
+        fig.dress = Dress::Mail;
+        fig.tunic = Madder;
+        fig.hat = Headwear::Helmet;
+        fig.held = Held::Axe;
+        fig.beard = true;
+        fig.shield = true;
+        fig.shieldColour = WoadDark;
+        break;
+    case Who::Archer:
+        fig.hat = r.below(2) ? Headwear::Hood : Headwear::Hair;
+        fig.held = Held::Bow;
+        fig.heldAngle = 90;
+        fig.size *= 0.94;
+        break;
+    case Who::Bishop:
+        fig.dress = Dress::Gown;
+        fig.tunic = Green;
+        fig.hat = Headwear::Mitre;
+        fig.held = Held::Crozier;
+        fig.cloak = true;
+        fig.cloakColour = Weld;
+        break;
+    case Who::Monk:
+        fig.dress = Dress::Habit;
+        fig.tunic = r.below(2) ? GreenDark : Brown;
+        fig.hat = Headwear::Tonsure;
+        break;
+    case Who::Woman:
+        fig.dress = Dress::Gown;
+        fig.hat = Headwear::Veil;
+        fig.beard = false;
+        fig.size *= 0.95;
+        break;
+    case Who::Child:
+        fig.size = r.range(0.72, 0.82);
+        fig.beard = false;
+        break;
+    case Who::Worker:
+    case Who::Cook:
+        fig.hat = r.below(3) == 0 ? Headwear::Hood : Headwear::Hair;
+        fig.size *= 0.97;
+        break;
+    }
+    return fig;
+}
+
+// Draws one motif in the stretch [left, left + width); `back` motifs stand a
+// little further off, behind their neighbours.
+void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm, bool back) {
     const QString &m = it.name;
+    Rng &r = n.rng();
     const double cx = left + width / 2;
     const int f = it.f;
-    const QColor tunic = Tunics[k % 6];
-    const QColor coat = Coats[k % 5];
-    Pose pose;
+    const double g = Ground - (back ? 7 : 0);
+    const double ph = r.unit();
+    auto human = [&](Who who, const Pose &pose) {
+        Figure fig = person(who, r, pose);
+        if (back) fig.size *= 0.94;
+        return fig;
+    };
+    auto stand = [&](Who who, const Pose &pose) { drawFigure(n, cx, g, f, human(who, pose)); };
+    auto horseOf = [&](Gait gait) {
+        Horse h;
+        h.coat = pick(r, Dyes, 6);
+        h.farLegs = pick(r, Dyes, 6, h.coat);
+        h.cloth = pick(r, Dyes, 6, h.coat);
+        h.gait = gait;
+        h.phase = ph;
+        h.size = r.range(1.12, 1.24) * (back ? 0.95 : 1.0);
+        return h;
+    };
     auto shipAt = [&](double w, ShipKind kind, bool lantern = false) {
         const double x = f > 0 ? left + (width - w) / 2 : left + (width + w) / 2;
         ship(n, x, Ground, f, w, kind, storm, lantern);
     };
-    if (m == "throne") enthroned(n, cx, Ground, f, Who::King);
-    else if (m == "king" || m == "kingp") {
-        pose.pointing = m == "kingp";
-        person(n, cx, Ground, Who::King, f, WoadLight, pose);
+    if (m == "throne") {
+        enthroned(n, cx, Ground, f, Who::King);
+    } else if (m == "king" || m == "kingp") {
+        stand(Who::King, m == "kingp" ? pointPose(ph) : standPose(ph));
     } else if (m == "lord" || m == "lordp") {
-        pose.pointing = m == "lordp";
-        person(n, cx, Ground, Who::Lord, f, tunic, pose);
+        stand(Who::Lord, m == "lordp" ? pointPose(ph) : (r.below(2) ? walkPose(ph) : standPose(ph)));
     } else if (m == "soldier" || m == "soldierp") {
-        pose.pointing = m == "soldierp";
-        pose.lance = !pose.pointing;
-        person(n, cx, Ground, Who::Soldier, f, k % 2 ? Buff : WoadLight, pose);
-    } else if (m == "archer") person(n, cx, Ground, Who::Archer, f, tunic);
-    else if (m == "bishop" || m == "bishopp") {
-        pose.pointing = m == "bishopp";
-        person(n, cx, Ground, Who::Bishop, f, Green, pose);
-    } else if (m == "monk") person(n, cx, Ground, Who::Monk, f, GreenDark);
-    else if (m == "woman") person(n, cx, Ground, Who::Woman, f, k % 2 ? Weld : WoadLight);
-    else if (m == "child") person(n, cx, Ground, Who::Lord, f, MadderLight, pose, 0.62);
-    else if (m == "worker") person(n, cx, Ground, Who::Worker, f, tunic);
-    else if (m == "cook") person(n, cx, Ground, Who::Cook, f, tunic);
-    else if (m == "jarl") person(n, cx, Ground, Who::Jarl, f, Madder);
-    else if (m == "kneel") kneeling(n, cx, Ground, f, tunic);
-    else if (m == "fallen") fallen(n, cx, Ground, f, tunic);
-    else if (m == "rider") horse(n, cx, Ground, f, coat, true, Who::Soldier, Buff, pose);
-    else if (m == "riderk" || m == "riderkp") {
-        pose.pointing = m == "riderkp";
-        horse(n, cx, Ground, f, Weld, true, Who::King, Madder, pose);
-    } else if (m == "riderb") horse(n, cx, Ground, f, WoadLight, true, Who::Bishop, Green, pose);
-    else if (m == "charge") {
-        pose.lowered = true;
-        horse(n, cx - f * 10, Ground, f, coat, true, Who::Soldier, k % 2 ? Buff : WoadLight, pose);
-    } else if (m == "gallop") {
-        pose.lowered = true;
-        pose.lance = false;
-        horse(n, cx, Ground, f, coat, true, Who::Lord, tunic, pose);
-    } else if (m == "horse") horse(n, cx, Ground, f, coat, false, Who::Lord, tunic);
-    else if (m == "horsefall") {
-        pose.lowered = true;
-        horse(n, cx, Ground - 6, f, coat, false, Who::Lord, tunic, pose, -38);
-    } else if (m == "hound") beast(n, cx, Ground, f, Beast::Hound, k % 2 ? Buff : Weld);
-    else if (m == "sheep") beast(n, cx, Ground, f, Beast::Sheep, Buff);
-    else if (m == "cow") beast(n, cx, Ground, f, Beast::Cow, Madder);
-    else if (m == "pig") beast(n, cx, Ground, f, Beast::Pig, MadderLight);
+        Figure fig = human(Who::Soldier, m == "soldierp" ? pointPose(ph) : (r.below(3) ? walkPose(ph) : fightPose(ph)));
+        if (m == "soldierp") fig.held = Held::None;
+        else if (fig.pose.shF > 110) {
+            fig.held = r.below(2) ? Held::Sword : Held::Axe;
+            fig.heldAngle = 150;
+        }
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "archer") {
+        stand(Who::Archer, shootPose(ph));
+    } else if (m == "bishop" || m == "bishopp") {
+        stand(Who::Bishop, m == "bishopp" ? pointPose(ph) : standPose(ph));
+    } else if (m == "monk") {
+        stand(Who::Monk, r.below(2) ? walkPose(ph * 0.5) : pointPose(ph));
+    } else if (m == "woman") {
+        stand(Who::Woman, r.below(2) ? walkPose(ph * 0.4) : pointPose(ph));
+    } else if (m == "child") {
+        stand(Who::Child, walkPose(ph));
+    } else if (m == "worker" || m == "cook") {
+        const int job = r.below(3);
+        Figure fig = human(Who::Worker, job == 0 ? chopPose(ph) : job == 1 ? carryPose(ph) : walkPose(ph));
+        fig.held = job == 0 ? (r.below(2) ? Held::Axe : Held::Adze) : job == 1 ? Held::Bundle : Held::None;
+        fig.heldAngle = job == 0 ? 140 : 170;
+        if (m == "cook") {
+            fig.held = Held::Spear;
+            fig.heldAngle = 100;
+            fig.pose = thrustPose(ph);
+        }
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "jarl") {
+        stand(Who::Jarl, fightPose(ph));
+    } else if (m == "kneel") {
+        stand(Who::Lord, kneelPose(ph));
+    } else if (m == "fallen") {
+        Figure fig = human(r.below(2) ? Who::Soldier : Who::Jarl, deadPose(ph));
+        fig.held = Held::None;
+        fig.shield = false;
+        drawFigure(n, cx, g, f, fig);
+        // His shield and weapon where they fell.
+        Figure gear = fig;
+        (void)gear;
+        n.stem(QPolygonF({QPointF(cx + f * 30, g - 2), QPointF(cx + f * 62, g - 12)}), Brown, 1.7, 6);
+        QPainterPath sh;
+        sh.addEllipse(QPointF(cx - f * 40, g - 8), 10, 7);
+        n.fill(sh, fig.shieldColour, 0, Brown, 5);
+    } else if (m == "rider" || m == "riderk" || m == "riderkp" || m == "riderb" || m == "charge" || m == "gallop") {
+        const bool charge = m == "charge", gallop = m == "gallop" || charge || m == "riderb";
+        Horse h = horseOf(gallop ? Gait::Gallop : (r.below(2) ? Gait::Walk : Gait::Trot));
+        const Who who = m.startsWith("riderk") ? Who::King : m == "riderb" ? Who::Bishop : m == "gallop" ? Who::Lord : Who::Soldier;
+        Figure rider = person(who, r, ridePose(ph));
+        rider.cloak = false;
+        if (who == Who::Bishop) {
+            rider.held = Held::Club;
+            rider.heldAngle = 150;
+            rider.pose.shF = 126;
+            rider.pose.elF = 40;
+        } else if (m == "riderkp") {
+            rider.pose.shF = 110;
+            rider.held = Held::None;
+        } else if (who == Who::Soldier) {
+            rider.held = Held::Spear;
+            rider.heldAngle = charge ? r.range(92, 104) : r.range(160, 172);
+            if (charge) rider.pose.shF = r.below(2) ? 80 : 128;
+            if (charge && rider.pose.shF > 120) rider.pose.elF = 40;
+            if (charge && rider.pose.shF > 120) rider.heldAngle = r.range(100, 108);   // overarm, to throw
+        } else {
+            rider.held = Held::None;
+            rider.pose.shF = 60;
+        }
+        drawHorse(n, cx - f * 6, g, f, h, &rider);
+    } else if (m == "horse") {
+        Horse h = horseOf(Gait::Walk);
+        drawHorse(n, cx, g, f, h);
+    } else if (m == "horsefall") {
+        Horse h = horseOf(Gait::Fall);
+        h.tilt = 34;
+        drawHorse(n, cx, g - 10, f, h);
+        Figure fig = human(Who::Soldier, fallPose(ph));
+        fig.held = Held::None;
+        drawFigure(n, cx + f * 40, g, f, fig);
+    } else if (m == "hound") beast(n, cx, g, f, Beast::Hound, r.below(2) ? Buff : Weld);
+    else if (m == "sheep") beast(n, cx, g, f, Beast::Sheep, Buff);
+    else if (m == "cow") beast(n, cx, g, f, Beast::Cow, Madder);
+    else if (m == "pig") beast(n, cx, g, f, Beast::Pig, MadderLight);
     else if (m == "ship") shipAt(220, ShipKind::Crew);
     else if (m == "shipl") shipAt(220, ShipKind::Crew, true);
     else if (m == "shipc") shipAt(220, ShipKind::Crew);
@@ -195,17 +353,41 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "castle" || m == "siege") castle(n, left + 5, Ground, m == "siege");
     else if (m == "house" || m == "burn") house(n, left + 10, Ground, m == "burn");
     else if (m == "town") townWall(n, left + 5, Ground, width - 10);
-    else if (m == "tree") tree(n, cx, Ground, k, 160);
+    else if (m == "tree") tree(n, cx, Ground, k, r.range(150, 180));
     else if (m == "table") feastTable(n, left + 5, Ground, width - 10);
     else if (m == "cart") cart(n, f > 0 ? left : left + width, Ground, f);
     else if (m == "fire") cookFire(n, left + 12, Ground);
     else if (m == "porter") porters(n, cx, Ground, f, false);
     else if (m == "bell") porters(n, cx, Ground, f, true);
-    else if (m == "cross") crossBearer(n, cx, Ground, f);
-    else if (m == "banner") banner(n, cx, Ground);
+    else if (m == "cross") {
+        Figure fig = human(Who::Monk, walkPose(ph));
+        fig.held = Held::Cross;
+        fig.pose.shF = 60;
+        drawFigure(n, cx, g, f, fig);
+    } else if (m == "banner") banner(n, cx, Ground);
 }
 
-void drawEpisode(Needle &n, int episode, double lo, double hi) {
+// Whether a motif is a person or a beast that may stand behind its neighbours.
+bool movable(const QString &m) {
+    static const QStringList fixed = {"throne", "hall", "church", "bellchurch", "ruin", "castle", "siege", "house",
+                                      "burn", "town", "tree", "table", "cart", "fire", "porter", "bell", "ship",
+                                      "shipl", "shipc", "ships", "shiph", "shipx", "shipe", "shipb", "shipw", "boat",
+                                      "banner", "fallen", "horsefall"};
+    return !fixed.contains(m);
+}
+
+// One thing drawn on the strip: its horizontal reach in units (generous: what it
+// holds may stick out) and its own seed, so that it draws the same stitches
+// whichever stripe of the picture it is drawn into.
+struct Piece {
+    double x0, x1;
+    std::uint64_t seed;
+    std::function<void(Needle &)> draw;
+};
+
+std::uint64_t seedOf(std::uint64_t a, std::uint64_t b) { return (a + 1) * 0x9E3779B97F4A7C15ull ^ (b + 7) * 0xC2B2AE3D27D4EB4Full; }
+
+void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     const Script &s = scripts()[std::size_t(episode)];
     QList<Item> items = parse(s.items);
     const QList<Item> repeat = parse(s.repeat);
@@ -218,83 +400,263 @@ void drawEpisode(Needle &n, int episode, double lo, double hi) {
         items << next;
         used += itemWidth(next.name);
     }
+    // A sparse stretch gathers more of the same people: companions of the ones
+    // the episode names (never a second king, bishop or jarl), inserted beside
+    // them, until the stretch is about two-thirds full.
+    {
+        static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "rider",
+                                            "charge", "hound", "sheep", "cow", "pig", "child"};
+        QList<int> who;
+        for (int i = 0; i < items.size(); ++i)
+            if (company.contains(items[i].name)) who << i;
+        for (int r = 0; !who.isEmpty() && used < avail * 0.62 && r < 40; ++r) {
+            const int at = who[r % who.size()] + 1;
+            const Item extra = items[at - 1];
+            if (used + itemWidth(extra.name) > avail * 0.7) break;
+            items.insert(std::min(int(items.size()), at), extra);
+            used += itemWidth(extra.name);
+            for (int &w : who)
+                if (w >= at) ++w;
+        }
+    }
     // Sea first, so the ships ride on it, and the ground line elsewhere.
     const double span = hi - lo;
+    const bool storm = s.storm;
+    int k = 0;
+    auto add = [&](double x0, double x1, std::function<void(Needle &)> draw) {
+        pieces.push_back({x0, x1, seedOf(std::uint64_t(episode), std::uint64_t(k++)), std::move(draw)});
+    };
     if (s.seaFrom >= 0) {
         const double a = lo + span * s.seaFrom, b = lo + span * s.seaTo;
-        waves(n, a, b, Ground, s.storm);
-        if (a > lo) groundLine(n, lo, a, Ground);
-        if (b < hi) groundLine(n, b, hi, Ground);
+        add(a - 10, b + 10, [=](Needle &n) { waves(n, a, b, Ground, storm); });
+        if (a > lo) add(lo - 10, a + 10, [=](Needle &n) { groundLine(n, lo, a, Ground); });
+        if (b < hi) add(b - 10, hi + 10, [=](Needle &n) { groundLine(n, b, hi, Ground); });
     } else {
-        groundLine(n, lo, hi, Ground);
+        add(lo - 10, hi + 10, [=](Needle &n) { groundLine(n, lo, hi, Ground); });
     }
     if (items.isEmpty()) return;
-    // Spread the motifs evenly; if they are too many, let them close up.
-    const double gap = (avail - used) / items.size();
-    double x = lo + 8 + std::max(gap, 0.0) / 2;
-    const double squeeze = used > avail ? avail / used : 1.0;
-    int k = episode * 3;
-    for (const Item &it : items) {
+    // The motifs stand in groups that overlap a little, as people crowd
+    // together; the groups are spread over the stretch. Every third person
+    // stands a step behind the others and is drawn first.
+    const double close = 0.8;
+    double packed = 0;
+    for (const Item &it : items) packed += itemWidth(it.name) * close;
+    const double squeeze = packed > avail ? avail / packed : 1.0;
+    const int groups = std::max(1, std::min(int(items.size()), int((avail - packed) / 160) + 1));
+    const double groupGap = std::max(0.0, (avail - packed * squeeze) / groups);
+    struct Placed {
+        Item it;
+        double x, w;
+        bool back;
+        int k;
+    };
+    std::vector<Placed> placed;
+    double x = lo + 8 + groupGap / 2;
+    int kk = episode * 3;
+    for (int i = 0; i < items.size(); ++i) {
+        const Item &it = items[i];
         const double w = itemWidth(it.name) * squeeze;
-        drawItem(n, it, x, w, k++, s.storm);
-        x += w + std::max(gap, 0.0);
+        const bool back = movable(it.name) && i % 3 == 1 && items.size() > 2;
+        placed.push_back({it, x - (back ? 0.0 : 0.0), w, back, kk++});
+        // People and beasts crowd together; buildings, trees and ships keep their room.
+        const bool crowd = i + 1 < items.size() && movable(it.name) && movable(items[i + 1].name);
+        x += w * (crowd ? close : 1.0);
+        if ((i + 1) * groups / int(items.size()) != i * groups / int(items.size())) x += groupGap;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Placed &pl : placed) {
+            if (pl.back != (pass == 0)) continue;
+            add(pl.x - 140, pl.x + pl.w + 140, [=](Needle &n) {
+                // The scene keeps below the inscriptions and above the lower border.
+                n.painter().setClipRect(QRectF(pl.x - 200, SceneTop, pl.w + 400, BandBottom - SceneTop));
+                drawItem(n, pl.it, pl.x, pl.w, pl.k, storm, pl.back);
+                n.painter().setClipping(false);
+            });
+        }
     }
 }
 
-void drawBorders(QPainter &p, int width) {
-    Needle n(p, 77);
-    const QColor animals[5] = {Madder, WoadLight, Green, Weld, MadderLight};
-    const QColor bars[3] = {WoadDark, Madder, Green};
-    for (double y : {3.0, BandTop - 1, BandBottom, 293.0}) n.stem(QPolygonF({QPointF(0, y), QPointF(width, y)}), Brown, 2.2, 6);
-    const double unit = 68;
-    int k = 0;
-    for (double x = 4; x < width; x += unit, ++k) {
-        borderBar(n, x, 7, BandTop - 5, bars[k % 3]);
-        borderBar(n, x + 4, BandBottom + 5, 289, bars[(k + 1) % 3]);
-        const int f = k % 2 ? -1 : 1;
-        const double ax = x + 38;
-        if (k % 3 == 0) borderBird(n, ax, BandTop - 4, f, animals[k % 5]);
-        else borderBeast(n, ax, BandTop - 4, f, animals[k % 5]);
-        if (k % 3 == 1) borderBird(n, ax + 4, 289, -f, animals[(k + 2) % 5]);
-        else borderBeast(n, ax + 4, 289, -f, animals[(k + 2) % 5]);
+// The borders: edge lines, slanted bars between creatures, the creatures chosen,
+// turned and coloured by the seed so that no short sequence repeats. Along the
+// battle the lower border carries the fallen and the spoils instead.
+void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double battleTo) {
+    // The four edge lines, in lengths that the stripes cut where they fall.
+    for (int x = 0; x < width; x += 400) {
+        const double a = x, b = std::min(width, x + 400);
+        pieces.push_back({a - 10, b + 10, seedOf(9000, std::uint64_t(x)), [=](Needle &n) {
+                              for (double y : {3.0, BandTop - 1, BandBottom, 293.0})
+                                  n.stem(QPolygonF({QPointF(a, y), QPointF(b, y)}), Brown, 2.2, 6);
+                          }});
     }
+    const QColor animals[6] = {Madder, WoadLight, Green, Weld, MadderLight, WoadDark};
+    const QColor bars[4] = {WoadDark, Madder, Green, Weld};
+    for (int edge = 0; edge < 2; ++edge) {
+        Rng r(seedOf(9100, std::uint64_t(edge)));
+        const bool lower = edge == 1;
+        const double yFoot = lower ? 289 : BandTop - 4;
+        const double barTop = lower ? BandBottom + 5 : 7, barBottom = lower ? 289 : BandTop - 5;
+        int lastKind = -1, k = 0;
+        QColor lastColour;
+        for (double x = 4 + edge * 30; x < width; ++k) {
+            const double unit = r.range(54, 86);
+            const bool war = lower && x > battleFrom && x < battleTo;
+            const QColor bar = bars[r.below(4)];
+            int kind = r.below(6);
+            if (kind == lastKind) kind = (kind + 1 + r.below(5)) % 6;
+            lastKind = kind;
+            const QColor c = pick(r, animals, 6, lastColour);
+            lastColour = c;
+            const int f = r.below(2) ? 1 : -1;
+            const double off = r.range(-4, 4);
+            const bool pair = unit > 78 && kind < 2;
+            const int scene = r.below(5);
+            const double ph = r.unit();
+            pieces.push_back({x - 40, x + unit + 40, seedOf(9200 + std::uint64_t(edge), std::uint64_t(k)), [=](Needle &n) {
+                                  if (war) {
+                                      // The dead lie in the border with their shields and weapons; a
+                                      // looter strips the mail from one of them.
+                                      Rng &rr = n.rng();
+                                      Figure dead = person(rr.below(2) ? Who::Soldier : Who::Jarl, rr, deadPose(ph));
+                                      dead.size = 0.42;
+                                      dead.shield = false;
+                                      dead.held = Held::None;
+                                      if (scene != 4) drawFigure(n, x + unit * 0.45, yFoot, f, dead);
+                                      if (scene == 1 || scene == 4) {
+                                          QPainterPath sh;
+                                          sh.addEllipse(QPointF(x + unit * (scene == 4 ? 0.4 : 0.85), yFoot - 5), 6, 4.5);
+                                          n.fill(sh, dead.shieldColour, 0, Brown, 4);
+                                      }
+                                      if (scene == 2 || scene == 4)
+                                          n.stem(QPolygonF({QPointF(x + unit * 0.1, yFoot - 3), QPointF(x + unit * 0.35, yFoot - 12)}),
+                                                 WoadLight, 1.6, 4);
+                                      if (scene == 3 || scene == 4) {
+                                          Figure looter = person(Who::Worker, rr, haulPose(ph));
+                                          looter.size = 0.24;
+                                          looter.pose.lean = 40;
+                                          looter.pose.shF = 20;
+                                          looter.pose.shB = 30;
+                                          looter.held = Held::None;
+                                          drawFigure(n, x + unit * (scene == 4 ? 0.7 : 0.05), yFoot, f, looter);
+                                          if (scene == 4) {
+                                              // The stripped mail in a heap.
+                                              QPainterPath heap;
+                                              heap.addEllipse(QPointF(x + unit * 0.85, yFoot - 4), 7, 4);
+                                              n.fill(heap, WoadLight, 0, Brown, 2.5);
+                                          }
+                                      }
+                                      return;
+                                  }
+                                  borderBar(n, x, barTop, barBottom, bar);
+                                  if (pair) {
+                                      borderCreature(n, x + 26, yFoot, 1, c, kind);
+                                      borderCreature(n, x + unit - 14, yFoot, -1, shade(c, 0.9), kind);
+                                  } else {
+                                      borderCreature(n, x + unit * 0.55 + off, yFoot, f, c, kind);
+                                  }
+                              }});
+            x += unit;
+        }
+    }
+}
+
+// Draws `pieces` over linen, `scale` pixels per unit, in stripes on as many
+// threads as the machine has: a stripe draws every piece that reaches into it,
+// so the result does not depend on the number of threads.
+QImage render(const std::vector<Piece> &pieces, int width, int height, int scale, int threads) {
+    QImage img(width * scale, height * scale, QImage::Format_RGB32);
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    constexpr int Stripe = 1024;
+    const int count = (width + Stripe - 1) / Stripe;
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next++; k < count; k = next++) {
+            const int x0 = k * Stripe, x1 = std::min(width, x0 + Stripe);
+            QImage view(bits + qsizetype(x0) * scale * 4, (x1 - x0) * scale, height * scale, stride,
+                        QImage::Format_RGB32);
+            linenGround(view, Linen, x0 * scale, 0, scale);
+            QPainter p(&view);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.scale(scale, scale);
+            p.translate(-x0, 0);
+            for (const Piece &piece : pieces) {
+                if (piece.x1 <= x0 || piece.x0 >= x1) continue;
+                Needle n(p, piece.seed);
+                piece.draw(n);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
+    return img;
 }
 
 } // namespace
 
-QImage drawPanorama(const QStringList &latin) {
-    QImage img(PanoramaWidth, PanoramaHeight, QImage::Format_RGB32);
-    linenGround(img, Linen);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    drawBorders(p, PanoramaWidth);
-
-    // The opening motif: a tree on the left edge of the story.
-    {
-        Needle n(p, 1000);
-        tree(n, 28, Ground, 1, 170);
-        groundLine(n, 0, 50, Ground);
+QImage drawPanorama(const QStringList &latin, int scale, int threads) {
+    std::vector<Piece> pieces;
+    addBorders(pieces, PanoramaWidth, CommentaryTable[33].lower, CommentaryTable[43].upper);
+    // Trees between the episodes on land, each its own.
+    for (int e = 2; e <= 52; ++e) {
+        const Script &before = scripts()[std::size_t(e - 1)], &after = scripts()[std::size_t(e)];
+        if ((before.seaFrom >= 0 && before.seaTo >= 1.0) || (after.seaFrom == 0.0)) continue;
+        const double x = CommentaryTable[std::size_t(e)].lower;
+        pieces.push_back({x - 90, x + 90, seedOf(7000, std::uint64_t(e)), [=](Needle &n) {
+                              n.painter().setClipRect(QRectF(x - 100, SceneTop, 200, BandBottom - SceneTop));
+                              dividerTree(n, x, Ground, e, n.rng().range(170, 200));
+                              n.painter().setClipping(false);
+                          }});
     }
+    // The opening motif: a tree on the left edge of the story.
+    pieces.push_back({-10, 120, 1000, [](Needle &n) {
+                          tree(n, 28, Ground, 1, 170);
+                          groundLine(n, 0, 50, Ground);
+                      }});
     for (int e = 1; e <= 52; ++e) {
         const CommentaryRow &row = CommentaryTable[std::size_t(e)];
         const double lo = row.lower;
         const double hi = row.upper == NoUpper ? PanoramaWidth : row.upper;
-        Needle n(p, 1000 + std::uint64_t(e) * 7919);
-        drawEpisode(n, e, lo, hi);
+        addEpisode(pieces, e, lo, hi);
     }
-
-    // The inscriptions across the top of the main band, each in its own stretch.
-    Needle n(p, 4242);
-    double end = 0;
+    // The inscriptions across the top of the main band, each beginning where its
+    // Latin row begins. One that would run into the next row's is stitched in two
+    // smaller lines, squeezed if it must, as embroiderers fitted a text to its room.
     for (int i = 0; i < latin.size() && i + 1 < int(LatinTable.size()); ++i) {
         const ScriptRow &row = LatinTable[std::size_t(i + 1)];
-        const QString &text = latin[i];
+        const QString text = latin[i];
         if (text.trimmed().isEmpty()) continue;
-        const double x = std::max(double(row.lower) + 14, end + 26);
-        end = x + n.text(text, QPointF(x, InscriptionTop), LetterHeight, WoadDark, 1.9);
+        const double x = row.lower + InscriptionInset;
+        double room = PanoramaWidth - 20 - x;
+        if (std::size_t(i + 2) < LatinTable.size()) room = LatinTable[std::size_t(i + 2)].lower - 12 - x;
+        QStringList lines{text};
+        double height = LetterHeight, squeeze = 1.0;
+        if (Needle::textWidth(text, height) > room) {
+            const int mid = text.size() / 2;
+            int cut = text.lastIndexOf(' ', mid);
+            const int after = text.indexOf(' ', mid);
+            if (cut < 0 || (after >= 0 && after - mid < mid - cut)) cut = after;
+            lines = cut > 0 ? QStringList{text.left(cut), text.mid(cut + 1)} : QStringList{text};
+            height = 8.5;
+            double widest = 0;
+            for (const QString &l : lines) widest = std::max(widest, Needle::textWidth(l, height));
+            if (widest > room) squeeze = room / widest;
+        }
+        const double w = room + 20;
+        pieces.push_back({x - 10, x + w, seedOf(4242, std::uint64_t(i)), [=](Needle &n) {
+                              QPainter &p = n.painter();
+                              const double top = lines.size() == 1 ? InscriptionTop : InscriptionTop - 3;
+                              for (int l = 0; l < lines.size(); ++l) {
+                                  p.save();
+                                  p.translate(x, top + l * (height + 3.5));
+                                  p.scale(squeeze, 1.0);
+                                  n.text(lines[l], QPointF(0, 0), height, WoadDark, lines.size() == 1 ? 1.9 : 1.6);
+                                  p.restore();
+                              }
+                          }});
     }
-    p.end();
-    return img;
+    return render(pieces, PanoramaWidth, PanoramaHeight, scale, std::max(threads, 1));
 }
 
 } // namespace tavrel::art

@@ -1,13 +1,18 @@
-// Start-up: decides the mode from the command line, refuses a second instance,
-// and creates the one main window of the run.
+// Start-up, in named steps: the arguments, the instance guard, the preload,
+// then either the settings dialog or the saver window, with its host window
+// found and watched, shown full screen or embedded. The X11 details live in
+// the platform layer.
 #include "core/errors.h"
+#include "core/idleinhibit.h"
 #include "core/inttext.h"
 #include "core/mode.h"
 #include "core/positionstore.h"
+#include "platform/idleinhibit.h"
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
 #include "platform/paths.h"
 #include "platform/sectionpreload.h"
+#include "platform/x11watch.h"
 #include "platform/x11window.h"
 #include "ui/bkg.h"
 #include "ui/errorreport.h"
@@ -18,21 +23,21 @@
 #include <QFont>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace tavrel;
 
 namespace {
+
+// --- Signals ------------------------------------------------------------------------------
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -41,8 +46,9 @@ void onTerminate(int) {
     [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// SIGTERM (how a screen-saver daemon stops its display modes) and SIGINT close
-// the window properly, so the position is kept.
+// SIGTERM (how a screen-saver daemon stops its display modes), SIGINT and
+// SIGHUP (the terminal or session going away) close the window properly, so
+// the position is kept.
 void closeOnTerminate(QWidget *window) {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -56,29 +62,28 @@ void closeOnTerminate(QWidget *window) {
     struct sigaction sa {};
     sa.sa_handler = onTerminate;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
 }
 
-// The run-mode window asks the window manager for no taskbar entry.
-void skipTaskbar(QWidget *window) {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return;
-    xcb_connection_t *c = x11->connection();
-    auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    };
-    const xcb_atom_t state = atom("_NET_WM_STATE");
-    const xcb_atom_t skip[2] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window->winId()), state, XCB_ATOM_ATOM,
-                        32, 2, skip);
-    xcb_flush(c);
+// The display connection lost (the X server gone, or the client killed by
+// another one) ends the program inside Qt, through exit(): the saver of the
+// run still writes its position on the way out.
+TSaverForm *g_saverAtExit = nullptr;
+
+void keepPositionOnExit(TSaverForm *form) {
+    g_saverAtExit = form;
+    static const bool registered = [] {
+        std::atexit([] {
+            if (g_saverAtExit)
+                g_saverAtExit->keepPositionAtExit();
+        });
+        return true;
+    }();
+    (void)registered;
 }
+
+// --- Pieces of the application ------------------------------------------------------------
 
 // A window that lives inside another program's window takes no input.
 class InputBlocker final : public QObject {
@@ -131,84 +136,69 @@ std::string positionStorePath() {
     return dir + "/" + PositionStore::fileNameFor(name);
 }
 
-// Ends the program when the window it draws into is gone.
-void watchHost(TSaverForm *form, std::uint32_t host, bool followSize) {
-    auto *timer = new QTimer(form);
-    QObject::connect(timer, &QTimer::timeout, form, [form, host, followSize] {
-        const auto size = x11WindowSize(host);
-        if (!size) {
-            form->closeAction();
-            QCoreApplication::exit(0);
-            return;
-        }
-        if (followSize && (size->width != form->width() || size->height != form->height()))
-            form->hostResized(QSize(size->width, size->height));
-    });
-    timer->start(500);
+// --- Steps --------------------------------------------------------------------------------
+
+// 1. The arguments.
+CommandLine readArguments(int argc, char **argv) {
+    return parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }
 
-} // namespace
+// 2. One instance at a time; the screen-saver daemon's copies (one per
+// monitor, one in its preview) run side by side and are exempt. Null: another
+// instance runs, and this one ends.
+std::unique_ptr<InstanceGuard> takeInstanceGuard(const CommandLine &cl, bool &refused) {
+    refused = false;
+    if (cl.hosted)
+        return nullptr;
+    auto guard = std::make_unique<InstanceGuard>("Tavrel");
+    refused = guard->alreadyRunning();
+    return guard;
+}
 
-int main(int argc, char **argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const CommandLine cl = parseCommandLine(args);
+bool displayGiven() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
 
-    // 1. One instance at a time; the screen-saver daemon's copies (one per
-    // monitor, one in its preview) run side by side and are exempt.
-    std::unique_ptr<InstanceGuard> guard;
-    if (!cl.hosted) {
-        guard = std::make_unique<InstanceGuard>("Tavrel");
-        if (guard->alreadyRunning())
-            return 0;
-    }
-
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "Tavrel: no display to show the window on (DISPLAY is not set).\n");
-        return 2;
-    }
-    // Sections are decoded ahead on a worker thread and handed over at the
-    // switch, which then costs no decode. RGB32 is the screen's own format:
-    // drawing it needs no conversion on each frame. In run mode the first
-    // section decodes while Qt starts and the window is built, on this one
-    // worker thread: a second decode thread would compete with the starting
-    // user interface for the cores (on two cores it slows both down).
-    // The screen is not known yet: the first section opens with the tiles of
-    // a view this wide at its start, which covers the panel on screens up to
-    // about 2000 pixels wide (a wider one decodes the rest when it paints).
-    constexpr int StartupViewWidth = 2048;
+// 3. The preload. Sections are decoded ahead on a worker thread and handed
+// over at the switch, which then costs no decode. RGB32 is the screen's own
+// format: drawing it needs no conversion on each frame. In run mode the first
+// section decodes while Qt starts and the window is built, on this one worker
+// thread: a second decode thread would compete with the starting user
+// interface for the cores (on two cores it slows both down). The screen is
+// not known yet: the first section opens with the tiles of a view this wide
+// at its start, which covers the panel on screens up to about 2000 pixels
+// wide (a wider one decodes the rest when it paints).
+constexpr int StartupViewWidth = 2048;
+std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
     auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
         return SectionTiles::open(path, view.scale, view.left, view.width);
     });
     if (cl.mode == ModeRun)
         preloader->prefetch(programDir() + "tavrela.jpg", SectionView{0, StartupViewWidth, 1});
+    return preloader;
+}
 
-    QApplication app(argc, argv);
-    // 3. The application title.
-    QApplication::setApplicationName(QStringLiteral("Tavrel"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setWindowIcon(applicationIcon());
-    substituteFonts();
+int runSettingsDialog(QApplication &app) {
+    auto *dialog = new TSetupForm(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return app.exec();
+}
 
-    // 4. The window of the mode.
-    if (cl.mode == ModeConfigure || cl.mode == ModeConfigureNoArgs) {
-        auto *dialog = new TSetupForm(nullptr);
-        SetupForm = dialog;
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
-        return app.exec();
-    }
+// 4. The host window: the preview's (/p), the one the screen-saver daemon
+// gives, or none for the full-screen saver. Asked on Qt's own connection.
+struct HostWindow {
+    std::uint32_t id = 0;   // 0: full screen, no host
+    QSize size;
+};
 
-    SaverOptions options;
-    options.mode = cl.mode;
-    options.programDir = programDir();
-    options.positionStorePath = positionStorePath();
-    options.loadSection = [p = preloader.get()](const std::string &path, SectionView view) {
-        return p->take(path, view);
-    };
-
-    std::uint32_t host = 0;
+// The host, or the exit code with which start-up ends.
+std::optional<HostWindow> findHostWindow(const CommandLine &cl, int &exitCode) {
+    HostWindow host;
+    if (!cl.hosted && cl.mode != ModePreview)
+        return host;
     if (cl.hosted) {
         // Started by the screen-saver daemon: its window, or the root window.
         std::optional<std::uint32_t> id;
@@ -216,86 +206,179 @@ int main(int argc, char **argv) {
             id = parseWindowId(*cl.hostWindowArg);
             if (!id) {
                 std::fprintf(stderr, "Tavrel: '%s' is not a window id.\n", cl.hostWindowArg->c_str());
-                return 2;
+                exitCode = 2;
+                return std::nullopt;
             }
         } else if (const char *env = std::getenv("XSCREENSAVER_WINDOW"); env && *env) {
             id = parseWindowId(env);
             if (!id) {
                 std::fprintf(stderr, "Tavrel: XSCREENSAVER_WINDOW='%s' is not a window id.\n", env);
-                return 2;
+                exitCode = 2;
+                return std::nullopt;
             }
         } else {
-            id = x11RootWindow();
+            id = x11RootWindow(qtX11Connection());
         }
-        host = *id;
-    } else if (cl.mode == ModePreview) {
-        // The host's id must be a number: otherwise the start-up itself fails.
+        host.id = *id;
+    } else {
+        // The preview host's id must be a number: otherwise the start-up itself fails.
         const std::string text = cl.previewArg.value_or("");
         try {
-            host = static_cast<std::uint32_t>(StrToInt(text));
+            host.id = static_cast<std::uint32_t>(StrToInt(text));
         } catch (const Error &e) {
             applicationError(QString::fromUtf8(e.what()));
         }
     }
-    QSize hostSize;
-    if (host != 0 || cl.mode == ModePreview || cl.hosted) {
-        // Qt takes any number as a foreign window; ask the server for real.
-        const auto size = x11WindowSize(host);
-        if (!size) {
-            std::fprintf(stderr, "Tavrel: window %u does not exist; nothing to draw into.\n", host);
-            return 3;
-        }
-        hostSize = QSize(size->width, size->height);
+    xcb_connection_t *connection = qtX11Connection();
+    if (!connection) {
+        std::fprintf(stderr, "Tavrel: drawing into another window needs an X11 display.\n");
+        exitCode = 3;
+        return std::nullopt;
     }
+    // Qt takes any number as a foreign window; ask the server for real.
+    const auto size = x11WindowSize(connection, host.id);
+    if (!size) {
+        std::fprintf(stderr, "Tavrel: window %u does not exist; nothing to draw into.\n", host.id);
+        exitCode = 3;
+        return std::nullopt;
+    }
+    host.size = QSize(size->width, size->height);
+    return host;
+}
 
-    QWindow *hostWindow = host ? QWindow::fromWinId(host) : nullptr;
-    options.hostWindow = host;
-    options.hostSize = hostSize;
+// 5. The saver window, its signal handling and its preloads.
+TSaverForm *createSaverWindow(const CommandLine &cl, const HostWindow &host, SectionPreloader *preloader) {
+    SaverOptions options;
+    options.mode = cl.mode;
+    options.programDir = programDir();
+    options.positionStorePath = positionStorePath();
+    options.loadSection = [preloader](const std::string &path, SectionView view) {
+        return preloader->take(path, view);
+    };
+    options.hostWindow = host.id;
+    options.hostSize = host.size;
     options.hosted = cl.hosted;
     if (cl.hosted)
-        options.screenSize = hostSize;
-    if (cl.hosted || cl.mode == ModePreview) {
+        options.screenSize = host.size;
+    if (host.id != 0) {
         // Drawn inside another program's window: no boxes, no input.
         ErrorReport::setSink([](const QString &message) {
             std::fprintf(stderr, "Tavrel: %s\n", message.toLocal8Bit().constData());
         });
-        app.installEventFilter(new InputBlocker(&app));
+        qApp->installEventFilter(new InputBlocker(qApp));
     }
 
     auto *form = new TSaverForm(options);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     closeOnTerminate(form);
+    keepPositionOnExit(form);
     // After each tick: the section the scroll is heading for, when it is near.
-    QObject::connect(form, &TSaverForm::ticked, form, [form, p = preloader.get()](int position) {
+    QObject::connect(form, &TSaverForm::ticked, form, [form, preloader](int position) {
         const bool forward = form->settings.TopicJump || form->settings.ScrollStep >= 0;
         if (const auto next = sectionToPrefetch(position, form->Image1->Tag, forward))
-            p->prefetch(form->sectionPath(*next), form->sectionView(*next, position, forward));
+            preloader->prefetch(form->sectionPath(*next), form->sectionView(*next, position, forward));
     });
+    return form;
+}
 
-    if (hostWindow) {
-        form->setWindowFlag(Qt::FramelessWindowHint, true);
-        form->winId();
-        form->windowHandle()->setParent(hostWindow);
-        form->setGeometry(0, 0, hostSize.width(), hostSize.height());
-        form->setFocusPolicy(Qt::NoFocus);
-        form->show();
-        watchHost(form, host, cl.hosted);
-        if (cl.hosted) {
-            // Nothing activates a window inside the daemon's: load the picture and scroll at once.
-            ErrorReport::guarded([form] { form->FormActivate(); });
-            form->Timer3->setEnabled(false);
-            form->Panel1Click();
-        }
-    } else {
-        form->winId();
-        skipTaskbar(form);
-        form->showFullScreen();
-        form->raise();
-        // A screen saver takes the keyboard itself, even where no window manager runs.
-        form->activateWindow();
-        form->ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
+// The saver ends when its own window, or the window it draws into, is
+// destroyed by another program: the close action runs and the program ends.
+std::unique_ptr<X11WindowWatch> watchWindows(TSaverForm *form, const HostWindow &host, bool followHostSize) {
+    auto watch = std::make_unique<X11WindowWatch>(
+        qtX11Connection(), static_cast<std::uint32_t>(form->winId()), host.id,
+        X11WindowWatch::Handlers{
+            [form] {
+                form->closeAction();
+                QCoreApplication::exit(0);
+            },
+            [form, followHostSize](int width, int height) {
+                if (followHostSize && (width != form->width() || height != form->height()))
+                    form->hostResized(QSize(width, height));
+            }});
+    watch->start();
+    return watch;
+}
+
+void showEmbedded(TSaverForm *form, const HostWindow &host, bool hosted) {
+    form->setWindowFlag(Qt::FramelessWindowHint, true);
+    form->winId();
+    form->windowHandle()->setParent(QWindow::fromWinId(host.id));
+    form->setGeometry(0, 0, host.size.width(), host.size.height());
+    form->setFocusPolicy(Qt::NoFocus);
+    form->show();
+    if (hosted) {
+        // Nothing activates a window inside the daemon's: load the picture and scroll at once.
+        ErrorReport::guarded([form] { form->FormActivate(); });
+        form->Timer3->setEnabled(false);
+        form->Panel1Click();
     }
+}
+
+void showFullScreen(TSaverForm *form) {
+    form->winId();
+    x11SkipTaskbar(qtX11Connection(), static_cast<std::uint32_t>(form->winId()));
+    form->showFullScreen();
+    form->raise();
+    // A screen saver takes the keyboard itself, even where no window manager runs.
+    form->activateWindow();
+    form->ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+int run(int argc, char **argv) {
+    const CommandLine cl = readArguments(argc, argv);
+
+    bool refused = false;
+    const auto guard = takeInstanceGuard(cl, refused);
+    if (refused)
+        return 0;
+
+    if (!displayGiven()) {
+        std::fprintf(stderr, "Tavrel: no display to show the window on (DISPLAY is not set).\n");
+        return 2;
+    }
+    const auto preloader = startPreload(cl);
+
+    QApplication app(argc, argv);
+    // The application title ("Tavrel.") is the error report's caption; it is
+    // not Qt's display name, which Qt would append to every window's title.
+    QApplication::setApplicationName(QStringLiteral("Tavrel"));
+    QApplication::setWindowIcon(applicationIcon());
+    substituteFonts();
+
+    if (cl.mode == ModeConfigure || cl.mode == ModeConfigureNoArgs)
+        return runSettingsDialog(app);
+
+    int exitCode = 0;
+    const std::optional<HostWindow> host = findHostWindow(cl, exitCode);
+    if (!host)
+        return exitCode;
+
+    std::unique_ptr<TSaverForm> form(createSaverWindow(cl, *host, preloader.get()));
+    if (host->id != 0)
+        showEmbedded(form.get(), *host, cl.hosted);
+    else {
+        // A person is watching: the desktop neither blanks nor locks while the window is shown.
+        if (keepsDesktopAwake(cl.mode, cl.hosted))
+            new IdleInhibitor(form.get());
+        showFullScreen(form.get());
+    }
+    auto watch = watchWindows(form.get(), *host, cl.hosted);
+
     const int rc = app.exec();
-    delete form;   // its destructor runs the close action unless a close already did
+    keepPositionOnExit(nullptr);
+    watch.reset();
+    form.reset();   // its destructor runs the close action unless a close already did
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Nothing that start-up throws leaves the program unexplained.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Tavrel: %s.\n", e.what());
+        return 1;
+    }
 }

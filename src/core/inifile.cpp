@@ -1,17 +1,9 @@
 #include "core/inifile.h"
 
 #include "core/errors.h"
+#include "core/fileaccess.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavrel {
 
@@ -20,7 +12,7 @@ namespace {
 // The read buffer of the classic functions is 2048 bytes with the final NUL.
 constexpr std::size_t MaxValueLength = 2047;
 
-bool g_failBeforeRename = false;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -50,7 +42,7 @@ std::string_view trimmed(std::string_view s)
 
 enum class LineKind { Other, Header, Comment, Key };
 
-// One line of the file: text is [begin, textEnd), the terminator ("\n" or
+// One line of the text: its text is [begin, textEnd), the terminator ("\n" or
 // "\r\n", none on an unterminated last line) runs to end.
 struct Line {
     std::size_t begin = 0;
@@ -61,53 +53,55 @@ struct Line {
     std::string_view value;   // raw value of a key line, trimmed
 };
 
-std::vector<Line> parseLines(std::string_view content)
+// The line starting at pos (pos < content.size()). Nothing is allocated, so a
+// file of many short lines costs no memory beyond its text.
+Line lineAt(std::string_view content, std::size_t pos)
 {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        Line line;
-        line.begin = pos;
-        const std::size_t nl = content.find('\n', pos);
-        line.end = nl == std::string_view::npos ? content.size() : nl + 1;
-        line.textEnd = nl == std::string_view::npos ? content.size() : nl;
-        if (line.textEnd > line.begin && content[line.textEnd - 1] == '\r')
-            --line.textEnd;
-        pos = line.end;
+    Line line;
+    line.begin = pos;
+    const std::size_t nl = content.find('\n', pos);
+    line.end = nl == std::string_view::npos ? content.size() : nl + 1;
+    line.textEnd = nl == std::string_view::npos ? content.size() : nl;
+    if (line.textEnd > line.begin && content[line.textEnd - 1] == '\r')
+        --line.textEnd;
 
-        const std::string_view text = trimmed(content.substr(line.begin, line.textEnd - line.begin));
-        if (!text.empty() && text.front() == '[') {
-            line.kind = LineKind::Header;
-            const std::size_t close = text.find(']');
-            line.name = trimmed(text.substr(1, close == std::string_view::npos ? std::string_view::npos
-                                                                              : close - 1));
-        } else if (!text.empty() && (text.front() == ';' || text.front() == '#')) {
-            line.kind = LineKind::Comment;
-        } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
-            line.kind = LineKind::Key;
-            line.name = trimmed(text.substr(0, eq));
-            line.value = trimmed(text.substr(eq + 1));
-        }
-        lines.push_back(line);
+    const std::string_view text = trimmed(content.substr(line.begin, line.textEnd - line.begin));
+    if (text.empty())
+        return line;
+    if (text.front() == '[') {
+        line.kind = LineKind::Header;
+        const std::size_t close = text.find(']');
+        line.name = trimmed(text.substr(1, close == std::string_view::npos ? std::string_view::npos
+                                                                          : close - 1));
+    } else if (text.front() == ';' || text.front() == '#') {
+        line.kind = LineKind::Comment;
+    } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
+        line.kind = LineKind::Key;
+        line.name = trimmed(text.substr(0, eq));
+        line.value = trimmed(text.substr(eq + 1));
     }
-    return lines;
+    return line;
 }
 
-std::size_t findSection(const std::vector<Line> &lines, std::string_view section)
+std::size_t textBeginOf(std::string_view content)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == LineKind::Header && equalsNoCase(lines[i].name, section))
-            return i;
-    }
-    return lines.size();
+    return content.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
+}
+
+std::string unquotedAndCut(std::string_view value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
+        && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value.substr(0, MaxValueLength));
 }
 
 // Ends the text so far, the content's last line, when it has no "\n". A lone
 // "\r" there is already that line's ending as the reader sees it, so it only
 // gets the "\n": adding a whole new ending would put the "\r" into its text.
-void endLastLine(std::string &out, std::string_view eol)
+void endLastLine(std::string &out, std::string_view eol, std::size_t textBegin)
 {
-    if (out.empty() || out.back() == '\n')
+    if (out.size() <= textBegin || out.back() == '\n')
         return;
     out.append(out.back() == '\r' ? std::string_view("\n") : eol);
 }
@@ -120,229 +114,230 @@ std::string cleanValue(std::string_view value)
     return out;
 }
 
-struct PathParts {
-    std::string dir;      // "." when the path has no folder part
-    std::string prefix;   // the path up to and including the last '/'
-    std::string name;
-};
-
-PathParts splitPath(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {".", "", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(0, slash + 1),
-            path.substr(slash + 1)};
-}
-
-bool isRegularFile(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Reads a whole regular file as bytes. Opened non-blocking so that a FIFO that
-// slipped in under the name cannot hang the call.
-bool readFile(const std::string &path, std::string &out)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
-IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
+// --- IniText ---------------------------------------------------------------------------------
 
-void IniFile::setFailBeforeRenameForTest(bool fail) { g_failBeforeRename = fail; }
-
-std::string IniFile::resolvedPath() const
+IniText::IniText(std::string content) : m_content(std::move(content))
 {
-    if (isRegularFile(m_path))
-        return m_path;
-    const PathParts parts = splitPath(m_path);
-    if (parts.name.empty())
-        return m_path;
-    DIR *dir = ::opendir(parts.dir.c_str());
-    if (!dir)
-        return m_path;
-    std::vector<std::string> matches;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (equalsNoCase(entry->d_name, parts.name) && isRegularFile(parts.prefix + entry->d_name))
-            matches.emplace_back(entry->d_name);
+    const std::string_view text = m_content;
+    m_textBegin = textBeginOf(text);
+    for (std::size_t pos = m_textBegin; pos < text.size();) {
+        const Line line = lineAt(text, pos);
+        if (line.kind == LineKind::Header) {
+            if (!m_headers.empty())
+                m_headers.back().bodyEnd = line.begin;
+            m_headers.push_back({line.name, line.end, text.size()});
+        }
+        pos = line.end;
     }
-    ::closedir(dir);
-    if (matches.empty())
-        return m_path;
-    // Directory order is arbitrary; byte order makes the choice repeatable.
-    return parts.prefix + *std::min_element(matches.begin(), matches.end());
 }
 
-bool IniFile::exists() const { return isRegularFile(resolvedPath()); }
-
-std::string IniFile::readFromText(std::string_view content, std::string_view section,
-                                  std::string_view key, std::string_view defaultValue)
+const IniText::Header *IniText::findSection(std::string_view section) const
 {
-    const std::vector<Line> lines = parseLines(content);
-    const std::size_t header = findSection(lines, section);
-    for (std::size_t i = header + 1; i < lines.size() && lines[i].kind != LineKind::Header; ++i) {
-        if (lines[i].kind != LineKind::Key || !equalsNoCase(lines[i].name, key))
-            continue;
-        std::string_view value = lines[i].value;
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
-            && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        return std::string(value.substr(0, MaxValueLength));
+    for (const Header &header : m_headers) {
+        if (equalsNoCase(header.name, section))
+            return &header;
     }
-    return std::string(defaultValue);
+    return nullptr;
 }
 
-std::string IniFile::writeToText(std::string_view content, std::string_view section,
-                                 std::string_view key, std::string_view value)
+std::optional<std::string> IniText::value(std::string_view section, std::string_view key) const
 {
-    const std::string clean = cleanValue(value);
-    const std::vector<Line> lines = parseLines(content);
-    const std::string_view eol =
-        (!lines.empty() && lines[0].end - lines[0].textEnd == 2) ? "\r\n" : "\n";
+    const Header *header = findSection(section);
+    if (!header)
+        return std::nullopt;
+    const std::string_view text = m_content;
+    for (std::size_t pos = header->bodyBegin; pos < header->bodyEnd;) {
+        const Line line = lineAt(text, pos);
+        if (line.kind == LineKind::Key && equalsNoCase(line.name, key))
+            return unquotedAndCut(line.value);
+        pos = line.end;
+    }
+    return std::nullopt;
+}
 
-    const std::size_t header = findSection(lines, section);
+std::string IniText::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const
+{
+    std::optional<std::string> found = value(section, key);
+    return found ? std::move(*found) : std::string(defaultValue);
+}
+
+std::string IniText::withValues(std::string_view section, const IniKeyValues &keyValues) const
+{
+    // The keys to write, once each: the first spelling, the last value.
+    struct Pending {
+        std::string_view key;
+        std::string value;
+        std::size_t lineBegin = std::string::npos;   // the key's line, when present
+        std::size_t lineTextEnd = 0;
+        std::string_view lineKey;
+    };
+    std::vector<Pending> pending;
+    for (const auto &keyValue : keyValues) {
+        const std::string &key = keyValue.first;
+        const std::string &value = keyValue.second;
+        auto same = std::find_if(pending.begin(), pending.end(),
+                                 [&](const Pending &p) { return equalsNoCase(p.key, key); });
+        if (same == pending.end()) {
+            Pending p;
+            p.key = key;
+            p.value = cleanValue(value);
+            pending.push_back(std::move(p));
+        }
+        else
+            same->value = cleanValue(value);
+    }
+
+    const std::string_view text = m_content;
+    std::string_view eol = "\n";
+    if (m_textBegin < text.size()) {
+        const Line first = lineAt(text, m_textBegin);
+        // "\r\n", or a lone "\r" ending the file that a write turns into one.
+        if (first.textEnd < first.end && text[first.textEnd] == '\r')
+            eol = "\r\n";
+    }
+
+    std::size_t extra = section.size() + 8;
+    for (const Pending &p : pending)
+        extra += p.key.size() + p.value.size() + 4;
     std::string out;
-    out.reserve(content.size() + section.size() + key.size() + clean.size() + 8);
-    if (header == lines.size()) {
-        out.append(content);
-        endLastLine(out, eol);
+    out.reserve(text.size() + extra);
+
+    const Header *header = findSection(section);
+    if (!header) {
+        out.append(text);
+        endLastLine(out, eol, m_textBegin);
         out.append("[").append(section).append("]").append(eol);
-        out.append(key).append("=").append(clean).append(eol);
+        for (const Pending &p : pending)
+            out.append(p.key).append("=").append(p.value).append(eol);
         return out;
     }
 
-    std::size_t lastKey = header;
-    for (std::size_t i = header + 1; i < lines.size() && lines[i].kind != LineKind::Header; ++i) {
-        if (lines[i].kind != LineKind::Key)
-            continue;
-        if (equalsNoCase(lines[i].name, key)) {
-            out.append(content.substr(0, lines[i].begin));
-            out.append(lines[i].name).append("=").append(clean);
-            out.append(content.substr(lines[i].textEnd));
-            return out;
+    // One pass over the section: each key's first line, and where new keys go
+    // (after the last key line, or after the header when there is none).
+    std::size_t insertAt = header->bodyBegin;
+    for (std::size_t pos = header->bodyBegin; pos < header->bodyEnd;) {
+        const Line line = lineAt(text, pos);
+        if (line.kind == LineKind::Key) {
+            insertAt = line.end;
+            for (Pending &p : pending) {
+                if (p.lineBegin == std::string::npos && equalsNoCase(line.name, p.key)) {
+                    p.lineBegin = line.begin;
+                    p.lineTextEnd = line.textEnd;
+                    p.lineKey = line.name;
+                    break;
+                }
+            }
         }
-        lastKey = i;
+        pos = line.end;
     }
 
-    const Line &after = lines[lastKey];
-    out.append(content.substr(0, after.end));
-    endLastLine(out, eol);
-    out.append(key).append("=").append(clean).append(eol);
-    out.append(content.substr(after.end));
+    std::vector<const Pending *> replaced;
+    for (const Pending &p : pending) {
+        if (p.lineBegin != std::string::npos)
+            replaced.push_back(&p);
+    }
+    std::sort(replaced.begin(), replaced.end(),
+              [](const Pending *a, const Pending *b) { return a->lineBegin < b->lineBegin; });
+
+    std::size_t copied = 0;
+    auto copyUpTo = [&](std::size_t end) {
+        out.append(text.substr(copied, end - copied));
+        copied = end;
+    };
+    for (const Pending *p : replaced) {
+        if (p->lineBegin >= insertAt)
+            break;
+        copyUpTo(p->lineBegin);
+        out.append(p->lineKey).append("=").append(p->value);
+        copied = p->lineTextEnd;
+    }
+    copyUpTo(insertAt);
+    bool ended = false;
+    for (const Pending &p : pending) {
+        if (p.lineBegin != std::string::npos)
+            continue;
+        if (!ended) {
+            endLastLine(out, eol, m_textBegin);
+            ended = true;
+        }
+        out.append(p.key).append("=").append(p.value).append(eol);
+    }
+    copyUpTo(text.size());
     return out;
+}
+
+// --- IniFile ---------------------------------------------------------------------------------
+
+IniFile::IniFile(std::string path) : IniFile(std::move(path), FileAccess::standard()) {}
+
+IniFile::IniFile(std::string path, const FileAccess &files) : m_path(std::move(path)), m_files(&files)
+{
+}
+
+std::string IniFile::resolvedPath() const { return m_files->resolveCaseBlind(m_path); }
+
+bool IniFile::exists() const
+{
+    try {
+        return load().has_value();
+    } catch (const FileTooLargeError &) {
+        return true;
+    }
+}
+
+std::optional<IniText> IniFile::load() const
+{
+    std::optional<std::string> content;
+    try {
+        content = m_files->readFile(resolvedPath(), MaxFileSize);
+    } catch (const ReadError &) {
+        return std::nullopt;
+    }
+    if (!content)
+        return std::nullopt;
+    return IniText(std::move(*content));
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const
 {
-    std::string content;
-    if (!readFile(resolvedPath(), content))
-        return std::string(defaultValue);
-    return readFromText(content, section, key, defaultValue);
+    const std::optional<IniText> text = load();
+    return text ? text->readString(section, key, defaultValue) : std::string(defaultValue);
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    replaceContent(section, {{std::string(key), std::string(value)}});
+    writeStrings(section, {{std::string(key), std::string(value)}});
 }
 
-void IniFile::writeStrings(std::string_view section,
-                           const std::vector<std::pair<std::string, std::string>> &keyValues)
-{
-    replaceContent(section, keyValues);
-}
-
-void IniFile::replaceContent(std::string_view section,
-                             const std::vector<std::pair<std::string, std::string>> &keyValues)
+void IniFile::writeStrings(std::string_view section, const IniKeyValues &keyValues)
 {
     const std::string target = resolvedPath();
-    std::string writeTo = target;
-    std::string content;
-    mode_t mode = 0644;
-    struct stat st {};
-    const bool hadFile = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (hadFile) {
-        // rename() would replace a read-only file in a writable folder; the
-        // file's own permission decides, as it does for an in-place write.
-        if (::access(target.c_str(), W_OK) != 0 || !readFile(target, content))
-            throw WriteError(target);
-        mode = st.st_mode & 07777;
-        // Write through a symbolic link to its file rather than replacing the link.
-        struct stat lst {};
-        if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-            if (char *real = ::realpath(target.c_str(), nullptr)) {
-                writeTo = real;
-                std::free(real);
-            }
-        }
-    }
-
-    for (const auto &[key, value] : keyValues)
-        content = writeToText(content, section, key, value);
-
-    const PathParts parts = splitPath(writeTo);
-    std::string tempPath = parts.prefix + ".tavrel-ini.XXXXXX";
-    const int fd = ::mkstemp(tempPath.data());
-    if (fd < 0)
-        throw WriteError(target);
-    bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && hadFile && ::geteuid() == 0) {
-        // Keep the owner when root rewrites someone else's file; best effort.
-        [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid);
-    }
-    ok = ok && writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && !g_failBeforeRename;
-    ok = ok && ::rename(tempPath.c_str(), writeTo.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tempPath.c_str());
+    std::optional<std::string> content;
+    try {
+        content = m_files->readFile(target, MaxFileSize);
+    } catch (const ReadError &) {
+        // A file that is there but cannot be read is never replaced by one
+        // without its other lines.
         throw WriteError(target);
     }
-    // The rename is done; a failing folder sync cannot undo it, so it is not an error.
-    const int dirFd = ::open(parts.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    const IniText text(content ? std::move(*content) : std::string());
+    m_files->replaceFile(target, text.withValues(section, keyValues));
+}
+
+std::string IniFile::readFromText(std::string_view content, std::string_view section,
+                                  std::string_view key, std::string_view defaultValue)
+{
+    return IniText(std::string(content)).readString(section, key, defaultValue);
+}
+
+std::string IniFile::writeToText(std::string_view content, std::string_view section,
+                                 std::string_view key, std::string_view value)
+{
+    return IniText(std::string(content)).withValues(section, {{std::string(key), std::string(value)}});
 }
 
 } // namespace tavrel

@@ -7,12 +7,16 @@
 //    the end of its section, adding the section at the end of the file and
 //    creating the file when needed; every other line stays byte for byte;
 //  - values are trimmed of surrounding blanks and cut at 2047 characters on read.
-// Every call opens, uses and releases the file. A write replaces the file
-// atomically (temporary file in the same folder, then rename), so a failed write
-// leaves the previous file whole; a refused write throws WriteError with the path.
+// Every operation reads the file once (at most MaxFileSize bytes: a larger file
+// is refused with FileTooLargeError and never replaced) and parses it once;
+// several keys are read from one IniText and written in one replacement. A write
+// replaces the file atomically through the FileAccess, so a failed write leaves
+// the previous file whole; a refused write throws WriteError with the path.
 //
 // The format, byte for byte (the file is taken as bytes; NUL bytes and any other
 // byte are ordinary characters, letter case is folded for ASCII only):
+//  - A UTF-8 byte-order mark (EF BB BF) at the very start is not part of the
+//    first line: it is read as if absent and kept when the file is written back.
 //  - Lines end with "\n"; a "\r" before it is not part of the line's text but is
 //    kept when the line is written back.
 //  - A line whose first non-blank character is '[' is a section header; the name
@@ -32,6 +36,8 @@
 //  - New lines end with "\r\n" when the file's first line ends so, else "\n".
 //  - A value to write that holds "\r" or "\n" has them replaced by blanks, so a
 //    write can never add lines of its own.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,10 +45,54 @@
 
 namespace tavrel {
 
+class FileAccess;
+
+using IniKeyValues = std::vector<std::pair<std::string, std::string>>;
+
+// The text of one INI file, parsed once: reads of any number of keys look only
+// at the lines of their section. Memory beyond the text itself is one small
+// record per section header.
+class IniText final {
+public:
+    explicit IniText(std::string content);
+
+    const std::string &content() const { return m_content; }
+
+    // The value of the first key of that name in the first section of that name,
+    // unquoted and cut as described above; nullopt when absent.
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // The text with every key of keyValues written into the section, in one pass:
+    // the same text as writing the keys one after another. A key named twice
+    // (case-blind) takes its last value.
+    std::string withValues(std::string_view section, const IniKeyValues &keyValues) const;
+
+private:
+    struct Header {
+        std::string_view name;
+        std::size_t bodyBegin;   // first byte after the header line
+        std::size_t bodyEnd;     // start of the next header line, or the end
+    };
+    const Header *findSection(std::string_view section) const;
+
+    std::string m_content;
+    std::size_t m_textBegin = 0;   // after a byte-order mark
+    std::vector<Header> m_headers;
+};
+
 class IniFile final {
 public:
+    // Larger files are refused. Settings and position files hold a few hundred
+    // bytes; a megabyte is thousands of times that, yet small enough that
+    // reading and parsing it stays instant and costs a few megabytes at most.
+    static constexpr std::size_t MaxFileSize = 1024 * 1024;
+
     // path: folder and file name; the name is looked up case-blind in the folder.
+    // The first form uses the standard FileAccess.
     explicit IniFile(std::string path);
+    IniFile(std::string path, const FileAccess &files);
 
     // The existing file the path names (case-blind), or the path as given. The
     // exact name wins; among several case-blind matches the first in byte order.
@@ -50,14 +100,18 @@ public:
     // True when a regular file (not a folder) of that name exists.
     bool exists() const;
 
-    // Never throws for an unreadable or damaged file: it reads as absent.
+    // The file's text in one read; nullopt when the file is absent or cannot be
+    // read. Throws FileTooLargeError for a file over MaxFileSize.
+    std::optional<IniText> load() const;
+
+    // One key in one read. An unreadable or damaged file reads as absent; only a
+    // file over MaxFileSize throws (FileTooLargeError).
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     // Several keys of one section in one atomic replacement of the file: either
-    // all are written or (WriteError) none.
-    void writeStrings(std::string_view section,
-                      const std::vector<std::pair<std::string, std::string>> &keyValues);
+    // all are written or (WriteError, FileTooLargeError) none.
+    void writeStrings(std::string_view section, const IniKeyValues &keyValues);
 
     // The text transformations behind the two calls, for tests and fuzzing.
     static std::string readFromText(std::string_view content, std::string_view section,
@@ -65,15 +119,9 @@ public:
     static std::string writeToText(std::string_view content, std::string_view section,
                                    std::string_view key, std::string_view value);
 
-    // Test seam: when set, every write stops after the temporary file is complete
-    // and before it replaces the file, as an interrupted write would (WriteError).
-    static void setFailBeforeRenameForTest(bool fail);
-
 private:
-    void replaceContent(std::string_view section,
-                        const std::vector<std::pair<std::string, std::string>> &keyValues);
-
     std::string m_path;
+    const FileAccess *m_files;
 };
 
 } // namespace tavrel

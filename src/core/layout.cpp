@@ -74,4 +74,20 @@ SaverLayout layoutFor(const SaverLayout &current, int screenWidth, int screenHei
     return l;
 }
 
+std::optional<std::pair<std::string, std::string>> flushRightWord(const std::string &line)
+{
+    // At least this many blanks make a padding run rather than a word gap.
+    constexpr std::size_t PaddingRun = 8;
+    const std::size_t end = line.find_last_not_of(' ');
+    if (end == std::string::npos)
+        return std::nullopt;
+    const std::size_t wordStart = line.find_last_of(' ', end);
+    if (wordStart == std::string::npos)
+        return std::nullopt;
+    const std::size_t textEnd = line.find_last_not_of(' ', wordStart);
+    if (textEnd == std::string::npos || wordStart - textEnd < PaddingRun)
+        return std::nullopt;
+    return std::pair{line.substr(0, textEnd + 1), line.substr(wordStart + 1, end - wordStart)};
+}
+
 } // namespace tavrel

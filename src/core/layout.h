@@ -1,5 +1,9 @@
 #pragma once
 // Layout arithmetic of the saver window. Integer division truncates toward zero.
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace tavrel {
 
 struct Rect {
@@ -20,5 +24,11 @@ SaverLayout designLayout();
 // pass at window creation, and the notes panel's inner width (Panel3 - 20) later.
 SaverLayout layoutFor(const SaverLayout &current, int screenWidth, int screenHeight,
                       bool fitScreenWidth, bool atWindowCreation);
+
+// A notes line that pads its last word out to the right edge with a run of
+// blanks ("Click ... to close it.      X"): the text before the run and the
+// word, which is set flush right at whatever width the panel has, so the
+// padding never wraps the word onto a line of its own. Nothing for other lines.
+std::optional<std::pair<std::string, std::string>> flushRightWord(const std::string &line);
 
 } // namespace tavrel

@@ -19,30 +19,38 @@ SaverMode parseMode(const std::vector<std::string> &args)
     }
 }
 
+namespace {
+bool isHostedWord(const std::string &a)
+{
+    return a == "-root" || a == "--root" || a == "-window-id" || a == "--window-id" || a.starts_with("--window-id=");
+}
+} // namespace
+
 CommandLine parseCommandLine(const std::vector<std::string> &args)
 {
     CommandLine cl;
-    bool root = false;
+    // Only the first argument decides the mode: an xscreensaver word counts
+    // there (as the registration writes it) and nowhere else.
+    if (args.empty() || !isHostedWord(args.front())) {
+        cl.mode = parseMode(args);
+        if (cl.mode == ModePreview && args.size() >= 2)
+            cl.previewArg = args[1];
+        return cl;
+    }
+    // Hosted: the words after the first still say which window (a settings
+    // tool's preview may add -window-id after the registered -root).
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
-        if (a == "-root" || a == "--root") {
-            root = true;
-        } else if (a == "-window-id" || a == "--window-id") {
+        if (a == "-window-id" || a == "--window-id") {
             cl.hostWindowArg = i + 1 < args.size() ? args[i + 1] : std::string();
             ++i;   // the id is a value, not another word
         } else if (a.starts_with("--window-id=")) {
             cl.hostWindowArg = a.substr(12);
         }
     }
-    if (cl.hostWindowArg || root) {
-        cl.hosted = true;
-        cl.hostRoot = !cl.hostWindowArg;
-        cl.mode = ModeRun;
-        return cl;
-    }
-    cl.mode = parseMode(args);
-    if (cl.mode == ModePreview && args.size() >= 2)
-        cl.previewArg = args[1];
+    cl.hosted = true;
+    cl.hostRoot = !cl.hostWindowArg;
+    cl.mode = ModeRun;
     return cl;
 }
 

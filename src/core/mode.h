@@ -30,8 +30,9 @@ struct CommandLine {
     SaverMode mode = ModeConfigureNoArgs;
     // The second argument in preview mode, as text; absent when there is none.
     std::optional<std::string> previewArg;
-    // Started by xscreensaver: "-root"/"--root" or "-window-id ID"/"--window-id ID"/
-    // "--window-id=ID" anywhere in the arguments. mode is then ModeRun.
+    // Started by xscreensaver: the first argument is "-root"/"--root" or
+    // "-window-id ID"/"--window-id ID"/"--window-id=ID". mode is then ModeRun.
+    // After such a first word a later -window-id still names the window.
     bool hosted = false;
     // Draw on the root window (xscreensaver's -root); false when a window id is given.
     bool hostRoot = false;

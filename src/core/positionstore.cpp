@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "core/inttext.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -40,7 +41,7 @@ int numberAt(std::string_view text, int index, int fallback)
     return tryStrToInt(field).value_or(fallback);
 }
 
-int formVersion(const IniFile &ini)
+int formVersion(const IniText &ini)
 {
     return tryStrToInt(ini.readString(Section, "FormVersion", "0")).value_or(0);
 }
@@ -61,7 +62,10 @@ PositionStore::PositionStore(std::string path) : m_path(std::move(path)) {}
 int PositionStore::restorePosition(int currentPosition) const
 {
     try {
-        const IniFile ini(m_path);
+        const std::optional<IniText> file = IniFile(m_path).load();
+        if (!file)
+            return currentPosition;
+        const IniText &ini = *file;
         if (formVersion(ini) < 0)
             return currentPosition;
         const std::string text =
@@ -81,7 +85,10 @@ RestoredPlacement PositionStore::restorePlacement(int screenWidth, int screenHei
     result.left = currentLeft;
     result.top = currentTop;
     try {
-        const IniFile ini(m_path);
+        const std::optional<IniText> file = IniFile(m_path).load();
+        if (!file)
+            return result;
+        const IniText &ini = *file;
         if (formVersion(ini) < 0)
             return result;
         (void)ini.readString(Section, "Flags", "");   // read for completeness, not used

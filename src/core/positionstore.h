@@ -35,7 +35,8 @@ public:
     // The restore order: FormVersion (< 0: nothing restored, returns currentPosition),
     // then the placement keys, then ScrollBar1_Position with the current position as
     // default; a text that is not a valid integer gives 0. The result is not clamped.
-    // Never throws: an unreadable file behaves as a file without the keys.
+    // Never throws: an unreadable file, or one over IniFile::MaxFileSize, behaves
+    // as a file without the keys.
     int restorePosition(int currentPosition) const;
     // An absent PixelsPerInch counts as the current value; numbers that are not
     // valid integers count as missing.
@@ -44,7 +45,8 @@ public:
 
     // Writes every key in order as one atomic replacement of the file (one rename
     // instead of ten at every close): either all keys are written or, when the
-    // write is refused, none, and WriteError names the file's full path.
+    // write is refused, none, and WriteError names the file's full path. A file
+    // over IniFile::MaxFileSize is left as it is (FileTooLargeError).
     void save(const WindowPlacement &placement, bool visible, int position);
 
 private:

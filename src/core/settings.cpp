@@ -27,16 +27,17 @@ const char *flagText(bool on) { return on ? "1" : "0"; }
 
 void readSaverSettings(const std::string &programDir, SaverSettings &values)
 {
-    const IniFile ini(settingsPath(programDir, SaverFileName));
-    if (!ini.exists())
+    // One read of the file for all seven keys.
+    const std::optional<IniText> ini = IniFile(settingsPath(programDir, SaverFileName)).load();
+    if (!ini)
         return;
-    const std::string speed = ini.readString(SettingsSection, "speed", "");
-    const std::string pixels = ini.readString(SettingsSection, "pixels", "");
-    values.TopicJump = flagFromText(ini.readString(SettingsSection, "topic jump", ""));
-    values.ResumeFromLast = flagFromText(ini.readString(SettingsSection, "resume", ""));
-    values.FitScreenWidth = flagFromText(ini.readString(SettingsSection, "fixed size", ""));
-    values.ShowLatin = flagFromText(ini.readString(SettingsSection, "Latin", ""));
-    values.ShowEnglish = flagFromText(ini.readString(SettingsSection, "English", ""));
+    const std::string speed = ini->readString(SettingsSection, "speed", "");
+    const std::string pixels = ini->readString(SettingsSection, "pixels", "");
+    values.TopicJump = flagFromText(ini->readString(SettingsSection, "topic jump", ""));
+    values.ResumeFromLast = flagFromText(ini->readString(SettingsSection, "resume", ""));
+    values.FitScreenWidth = flagFromText(ini->readString(SettingsSection, "fixed size", ""));
+    values.ShowLatin = flagFromText(ini->readString(SettingsSection, "Latin", ""));
+    values.ShowEnglish = flagFromText(ini->readString(SettingsSection, "English", ""));
     // A negative speed is its unsigned pattern: an interval of weeks.
     values.interval = static_cast<std::uint32_t>(StrToInt(speed));
     values.ScrollStep = StrToInt(pixels);
@@ -44,16 +45,16 @@ void readSaverSettings(const std::string &programDir, SaverSettings &values)
 
 void readDialogSettings(const std::string &programDir, DialogSettings &values)
 {
-    const IniFile ini(settingsPath(programDir, DialogReadFileName));
-    if (!ini.exists())
+    const std::optional<IniText> ini = IniFile(settingsPath(programDir, DialogReadFileName)).load();
+    if (!ini)
         return;
-    values.speed = ini.readString(SettingsSection, "speed", "");
-    values.pixels = ini.readString(SettingsSection, "pixels", "");
-    values.topic = flagFromText(ini.readString(SettingsSection, "topic jump", ""));
-    values.resume = flagFromText(ini.readString(SettingsSection, "resume", ""));
-    values.fixed = flagFromText(ini.readString(SettingsSection, "fixed size", ""));
-    values.latin = flagFromText(ini.readString(SettingsSection, "latin", ""));
-    values.english = flagFromText(ini.readString(SettingsSection, "english", ""));
+    values.speed = ini->readString(SettingsSection, "speed", "");
+    values.pixels = ini->readString(SettingsSection, "pixels", "");
+    values.topic = flagFromText(ini->readString(SettingsSection, "topic jump", ""));
+    values.resume = flagFromText(ini->readString(SettingsSection, "resume", ""));
+    values.fixed = flagFromText(ini->readString(SettingsSection, "fixed size", ""));
+    values.latin = flagFromText(ini->readString(SettingsSection, "latin", ""));
+    values.english = flagFromText(ini->readString(SettingsSection, "english", ""));
 }
 
 void writeDialogSettings(const std::string &programDir, const DialogSettings &values)

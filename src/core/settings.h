@@ -22,7 +22,8 @@ struct SaverSettings {
 // Reader of the saver window's set-up step. When the file is absent nothing
 // changes. Otherwise the flags are read and stored first, then speed is converted
 // into interval, then pixels into ScrollStep; a conversion error is thrown at that
-// point, so the values stored before it stay stored.
+// point, so the values stored before it stay stored. A file over
+// IniFile::MaxFileSize throws FileTooLargeError before anything is stored.
 void readSaverSettings(const std::string &programDir, SaverSettings &values);
 
 // The settings dialog's controls, as text and ticks.
@@ -38,7 +39,8 @@ struct DialogSettings {
 
 // Reader of the dialog's activation: fills every field from the file when it is
 // present (absent keys give empty text and unticked boxes); leaves all as they
-// are when the file is absent. Never throws for a damaged file.
+// are when the file is absent. Never throws for a damaged file; a file over
+// IniFile::MaxFileSize throws FileTooLargeError and changes nothing.
 void readDialogSettings(const std::string &programDir, DialogSettings &values);
 
 // Writer of the dialog's OK: the seven keys in order, texts exactly as typed,

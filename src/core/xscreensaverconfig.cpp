@@ -59,31 +59,48 @@ std::string joinLines(const std::vector<Line> &lines)
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A resource of the file: its first and last physical line and where its value
-// begins on the first line (just after the colon).
+// begins (just after the colon), which is on the first line unless the key
+// itself was continued onto the next line.
 struct Resource {
-    std::size_t first = 0, last = 0, valueStart = 0;
+    std::size_t first = 0, last = 0;
+    std::size_t valueLine = 0, valueStart = 0;
 };
 
 std::optional<Resource> findResource(const std::vector<Line> &lines, std::string_view key)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string &body = lines[i].body;
-        std::size_t p = 0;
-        while (p < body.size() && isBlank(body[p]))
-            ++p;
-        const bool comment = p < body.size() && (body[p] == '#' || body[p] == '!');
         std::size_t last = i;
         while (last + 1 < lines.size() && lines[last].continues())
             ++last;
+        // The key is read from the joined text, as xscreensaver joins the lines
+        // before it looks for the colon; each line's start in it is kept.
+        std::string joined;
+        std::vector<std::size_t> starts;
+        for (std::size_t l = i; l <= last; ++l) {
+            starts.push_back(joined.size());
+            const std::string &body = lines[l].body;
+            joined.append(body, 0, l < last ? body.size() - 1 : body.size());
+        }
+        std::size_t p = 0;
+        while (p < joined.size() && isBlank(joined[p]))
+            ++p;
+        const bool comment = p < joined.size() && (joined[p] == '#' || joined[p] == '!');
         if (!comment) {
             std::size_t q = p;
-            while (q < body.size() && body[q] != ':' && !isBlank(body[q]))
+            while (q < joined.size() && joined[q] != ':' && !isBlank(joined[q]))
                 ++q;
             std::size_t colon = q;
-            while (colon < body.size() && isBlank(body[colon]))
+            while (colon < joined.size() && isBlank(joined[colon]))
                 ++colon;
-            if (colon < body.size() && body[colon] == ':' && std::string_view(body).substr(p, q - p) == key)
-                return Resource{i, last, colon + 1};
+            if (colon < joined.size() && joined[colon] == ':'
+                && std::string_view(joined).substr(p, q - p) == key) {
+                std::size_t l = starts.size() - 1;
+                while (starts[l] > colon)
+                    --l;
+                // A colon that ends a continued line's text: the value starts there,
+                // at the end of that line.
+                return Resource{i, last, i + l, colon - starts[l] + 1};
+            }
         }
         i = last; // continuation lines are never keys
     }
@@ -116,6 +133,22 @@ std::string unescape(std::string_view raw)
 
 std::vector<Entry> parseEntries(const std::vector<Line> &lines, const Resource &res)
 {
+    // The value as one stream of characters, continuations dropped, each with
+    // its place in the file: an escape may run over a continuation.
+    struct Char {
+        char c;
+        Pos at;
+    };
+    std::vector<Char> value;
+    for (std::size_t l = res.valueLine; l <= res.last; ++l) {
+        const std::string &body = lines[l].body;
+        std::size_t stop = body.size();
+        if (l < res.last && lines[l].continues())
+            --stop;
+        for (std::size_t c = l == res.valueLine ? res.valueStart : 0; c < stop; ++c)
+            value.push_back({body[c], Pos{l, c}});
+    }
+
     std::vector<Entry> entries;
     std::string raw;
     std::optional<Pos> begin;
@@ -131,27 +164,25 @@ std::vector<Entry> parseEntries(const std::vector<Line> &lines, const Resource &
         raw.clear();
         begin.reset();
     };
-    for (std::size_t l = res.first; l <= res.last; ++l) {
-        const std::string &body = lines[l].body;
-        std::size_t stop = body.size();
-        if (l < res.last && lines[l].continues())
-            --stop;
-        for (std::size_t c = l == res.first ? res.valueStart : 0; c < stop; ++c) {
-            if (body[c] == '\\' && c + 1 < stop && body[c + 1] == 'n') {
-                finish();
-                ++c;
-                continue;
-            }
-            const std::size_t width = body[c] == '\\' && c + 1 < stop ? 2 : 1;
-            if (!isBlank(body[c])) {
-                if (!begin)
-                    begin = Pos{l, c};
-                end = Pos{l, c + width};
-            }
-            if (begin)
-                raw.append(body, c, width);
-            c += width - 1;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const bool escape = value[i].c == '\\' && i + 1 < value.size();
+        if (escape && value[i + 1].c == 'n') {
+            finish();
+            ++i;
+            continue;
         }
+        const std::size_t width = escape ? 2 : 1;
+        if (!isBlank(value[i].c)) {
+            if (!begin)
+                begin = value[i].at;
+            const Pos &lastChar = value[i + width - 1].at;
+            end = Pos{lastChar.line, lastChar.col + 1};
+        }
+        if (begin) {
+            for (std::size_t k = 0; k < width; ++k)
+                raw += value[i + k].c;
+        }
+        i += width - 1;
     }
     finish();
     return entries;
@@ -205,6 +236,14 @@ void setSimpleValue(std::vector<Line> &lines, std::string_view key, const std::s
     if (!res) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                      Line{std::string(key) + ":\t\t" + value, "\n"});
+        return;
+    }
+    if (res->valueLine != res->first) {
+        // The key itself runs over lines: one plain line takes their place.
+        lines[res->first] = Line{std::string(key) + ":\t\t" + value,
+                                 lines[res->last].terminator.empty() ? "\n" : lines[res->last].terminator};
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(res->first + 1),
+                    lines.begin() + static_cast<std::ptrdiff_t>(res->last + 1));
         return;
     }
     Line &first = lines[res->first];
@@ -261,8 +300,20 @@ std::string registerDisplayMode(const std::string &config, const std::string &ex
     int index = 0;
     auto programs = findResource(lines, "programs");
     if (!programs) {
-        if (!lines.back().terminator.size())
-            lines.back().terminator = "\n";
+        Line &lastLine = lines.back();
+        if (lastLine.terminator.empty()) {
+            // A "\r" that ended the file becomes part of a "\r\n" ending, as
+            // the reader will see it once the "\n" is there.
+            lastLine.terminator = "\n";
+            if (!lastLine.body.empty() && lastLine.body.back() == '\r') {
+                lastLine.body.pop_back();
+                lastLine.terminator = "\r\n";
+            }
+        }
+        // A last line ending in a backslash would make the new key part of its
+        // value: an empty line ends that value as the end of the file did.
+        if (lines.back().continues())
+            lines.push_back({"", lines.back().terminator});
         lines.push_back({"programs:\t\t\t\t\t\t\t\t      \\", "\n"});
         lines.push_back({"  " + entry + "  \\n", "\n"});
     } else {
@@ -287,14 +338,15 @@ std::string registerDisplayMode(const std::string &config, const std::string &ex
         } else {
             // Put the entry at the front of the list, so no existing line
             // needs a change when the key's line only opens the value.
-            Line &first = lines[programs->first];
+            Line &first = lines[programs->valueLine];
             const std::string rest = first.body.substr(programs->valueStart);
             const bool restBlank = rest.find_first_not_of(" \t") == std::string::npos;
             const bool opensOnly = first.continues()
                 && rest.substr(0, rest.size() - 1).find_first_not_of(" \t") == std::string::npos;
             const std::string terminator = first.terminator.empty() ? "\n" : first.terminator;
             if (opensOnly) {
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(programs->first + 1),
+                first.terminator = terminator;   // the file's last line gets its ending
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(programs->valueLine + 1),
                              Line{"  " + entry + "  \\n\\", terminator});
             } else {
                 const std::string key = first.body.substr(0, programs->valueStart);
@@ -305,18 +357,24 @@ std::string registerDisplayMode(const std::string &config, const std::string &ex
                     added.push_back({"  " + entry + "  \\n\\", terminator});
                     added.push_back({rest, first.terminator});
                 }
-                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(programs->first));
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(programs->first),
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(programs->valueLine));
+                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(programs->valueLine),
                              added.begin(), added.end());
             }
             index = 0;
         }
     }
 
-    programs = findResource(lines, "programs");
-    setSimpleValue(lines, "mode", "one", programs->first);
-    programs = findResource(lines, "programs");
-    setSimpleValue(lines, "selected", std::to_string(index), programs->first);
+    // Every edit above keeps the programs key on a line of its own; should that
+    // ever fail, the file is refused rather than written damaged.
+    const auto programsLine = [&lines] {
+        const auto found = findResource(lines, "programs");
+        if (!found)
+            throw Error("The xscreensaver settings could not be edited to add the display mode");
+        return found->first;
+    };
+    setSimpleValue(lines, "mode", "one", programsLine());
+    setSimpleValue(lines, "selected", std::to_string(index), programsLine());
     return joinLines(lines);
 }
 

@@ -31,6 +31,16 @@ namespace {
 // picture within MaxJpegPixels worth reading into memory.
 constexpr off_t MaxJpegFileBytes = 512LL * 1024 * 1024;
 
+// The system's text for an error number. Loads also run on the preload
+// worker, so the thread-safe form: strerror_r, in either of its two variants.
+[[maybe_unused]] std::string errorTextOf(char *text, const char *) { return text; }             // GNU
+[[maybe_unused]] std::string errorTextOf(int rc, const char *buffer) { return rc == 0 ? buffer : "unknown error"; }   // POSIX
+std::string errnoText(int err)
+{
+    char buffer[256] = "";
+    return errorTextOf(::strerror_r(err, buffer, sizeof buffer), buffer);
+}
+
 [[noreturn]] void fail(const std::string &name, const std::string &reason)
 {
     throw LoadError("Cannot load the picture " + name + ": " + reason);
@@ -364,13 +374,13 @@ JpegBytes readJpegFile(const std::string &path)
         const int err = errno;
         if (err == ENOENT)
             fail(path, "the file does not exist");
-        fail(path, std::string("the file cannot be opened (") + std::strerror(err) + ")");
+        fail(path, std::string("the file cannot be opened (") + errnoText(err) + ")");
     }
     FdCloser closer{fd};
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        fail(path, std::string("the file cannot be read (") + std::strerror(errno) + ")");
+        fail(path, std::string("the file cannot be read (") + errnoText(errno) + ")");
     if (S_ISDIR(st.st_mode))
         fail(path, "it is a folder");
     if (!S_ISREG(st.st_mode))
@@ -390,7 +400,7 @@ JpegBytes readJpegFile(const std::string &path)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail(path, std::string("the file cannot be read (") + std::strerror(errno) + ")");
+            fail(path, std::string("the file cannot be read (") + errnoText(errno) + ")");
         if (n == 0)
             break; // the file shrank while it was read
         done += static_cast<std::size_t>(n);

@@ -2,24 +2,33 @@
 
 #include "core/desktopentry.h"
 #include "core/errors.h"
-#include "platform/atomicfile.h"
+#include "platform/posixfiles.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace tavrel {
 
 std::string writeDesktopLauncher(const std::string &exePath)
 {
+    // A launcher for a program file that is gone could start nothing.
+    struct stat st {};
+    if (::stat(exePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error("The program file " + exePath + " is no longer there, so no launcher was written for it");
     const std::string folder = desktopDir();
     const std::string path = folder + "/" + LauncherFileName;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)
         throw WriteError(path);
-    writeFileAtomically(path, launcherText(exePath), 0755);
+    // The launcher is the program's own file: a symbolic link in its place is
+    // replaced, never followed, and the new file is executable as far as the
+    // umask allows.
+    replaceFileAtomically(path, launcherText(exePath),
+                          {ReplaceOptions::Links::Replace, 0777, /*keepExisting=*/false});
     // GNOME's file manager runs a desktop launcher only when it is marked
     // trusted; elsewhere gio is missing or the mark is ignored.
     startDetached({"gio", "set", path, "metadata::trusted", "true"});

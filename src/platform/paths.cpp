@@ -1,9 +1,15 @@
 #include "platform/paths.h"
 
+#include "core/errors.h"
+#include "platform/posixfiles.h"
+
 #include <cstdlib>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <limits.h>
 #include <pwd.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrel {
@@ -35,7 +41,18 @@ std::string withoutTrailingSlash(std::string path)
 // either absolute or starts with $HOME; anything else is not accepted.
 std::string desktopFromUserDirs(const std::string &file)
 {
-    std::ifstream in(file);
+    // The file is the user's: a FIFO, a device or a file of absurd length in
+    // its place reads as no file, and nothing waits on it.
+    constexpr std::size_t MaxUserDirsSize = 64 * 1024;
+    std::optional<std::string> content;
+    try {
+        content = readRegularFile(file, MaxUserDirsSize);
+    } catch (const Error &) {
+        return {};
+    }
+    if (!content)
+        return {};
+    std::istringstream in(*content);
     std::string line, found;
     while (std::getline(in, line)) {
         const auto start = line.find_first_not_of(" \t");
@@ -74,7 +91,22 @@ std::string executablePath()
     const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
     if (n <= 0)
         return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+    std::string path(buffer, static_cast<std::size_t>(n));
+    // Once the program's file is replaced (a package upgrade) or removed, the
+    // link names the old file with " (deleted)" after it. The path the program
+    // was started from is the name without it, unless a file really bears
+    // that name and is the running program.
+    constexpr std::string_view Deleted = " (deleted)";
+    if (path.size() > Deleted.size() && path.ends_with(Deleted)) {
+        struct stat running {};
+        struct stat named {};
+        const bool sameFile = ::stat("/proc/self/exe", &running) == 0
+                              && ::stat(path.c_str(), &named) == 0 && running.st_dev == named.st_dev
+                              && running.st_ino == named.st_ino;
+        if (!sameFile)
+            path.erase(path.size() - Deleted.size());
+    }
+    return path;
 }
 
 std::string programDir()
@@ -94,9 +126,13 @@ std::string configDir()
 
 std::string desktopDir()
 {
+    // The order xdg-user-dir gives: the file sets the variable over the
+    // environment's, the environment's counts where the file does not set it.
     const std::string fromFile = desktopFromUserDirs(configDir() + "/user-dirs.dirs");
     if (!fromFile.empty())
         return withoutTrailingSlash(fromFile);
+    if (const char *env = std::getenv("XDG_DESKTOP_DIR"); env && env[0] == '/')
+        return withoutTrailingSlash(env);
     return withoutTrailingSlash(homeDir()) + "/Desktop";
 }
 

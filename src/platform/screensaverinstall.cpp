@@ -1,15 +1,16 @@
 #include "platform/screensaverinstall.h"
 
 #include "core/errors.h"
+#include "core/saverinstall.h"
 #include "core/xscreensaverconfig.h"
-#include "platform/atomicfile.h"
+#include "platform/posixfiles.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,40 +18,21 @@ namespace tavrel {
 
 namespace {
 
+// Real files hold a few kilobytes; a few megabytes is far beyond any of them.
+constexpr std::size_t MaxConfigSize = 4 * 1024 * 1024;
+
 // The file's text, or empty when there is none; an existing file that cannot
 // be read is an error, so that it is never replaced by a file without the
 // user's settings.
-std::string readConfig(const std::string &path, mode_t *mode)
+std::string readConfig(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return {};
-        throw Error("Cannot read " + path + ": " + std::strerror(errno));
-    }
+    std::optional<std::string> text = readRegularFile(path, MaxConfigSize);
+    if (text)
+        return std::move(*text);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::stat(path.c_str(), &st) == 0)
         throw Error("Cannot read " + path + ": it is not a regular file");
-    }
-    *mode = st.st_mode & 07777;
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            throw Error("Cannot read " + path + ": " + std::strerror(err));
-        }
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    return {};
 }
 
 } // namespace
@@ -66,20 +48,33 @@ bool scrFileExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void installScreenSaver(const std::string &scrPath)
+bool installScreenSaver(const std::string &scrPath)
 {
-    const std::string path = xscreensaverFilePath();
-    mode_t mode = 0644;
-    const std::string config = readConfig(path, &mode);
-    writeFileAtomically(path, registerDisplayMode(config, scrPath), mode);
     // xscreensaver 6 calls its settings window xscreensaver-settings; older
     // releases call it xscreensaver-demo.
+    std::string xscreensaverSettings;
     for (const char *settings : {"xscreensaver-settings", "xscreensaver-demo"}) {
         if (!findInPath(settings).empty()) {
-            startDetached({settings});
+            xscreensaverSettings = settings;
             break;
         }
     }
+    InstalledDaemons found;
+    found.xscreensaver = !xscreensaverSettings.empty() || !findInPath("xscreensaver").empty();
+    found.mate = !findInPath("mate-screensaver").empty();
+    found.xfce = !findInPath("xfce4-screensaver").empty();
+    const InstallPlan plan = planInstall(found, xscreensaverSettings);
+    if (plan.noDaemon)
+        return false;
+
+    if (plan.xscreensaverFile) {
+        const std::string path = xscreensaverFilePath();
+        const std::string config = readConfig(path);
+        replaceFileAtomically(path, registerDisplayMode(config, scrPath));
+    }
+    if (!plan.settingsProgram.empty())
+        startDetached({plan.settingsProgram});
+    return true;
 }
 
 } // namespace tavrel

@@ -13,7 +13,12 @@ std::optional<Section> sectionToPrefetch(int position, int sectionFlag, bool for
     return position < SectionSplit + PrefetchDistance ? std::optional(Section::A) : std::nullopt;
 }
 
-SectionPreloader::SectionPreloader(Loader load) : m_load(std::move(load)) {}
+SectionPreloader::SectionPreloader(Loader load, Starter start)
+    : m_load(std::move(load)), m_start(std::move(start))
+{
+    if (!m_start)
+        m_start = [](std::function<void()> work) { return std::thread(std::move(work)); };
+}
 
 SectionPreloader::~SectionPreloader()
 {
@@ -57,14 +62,20 @@ void SectionPreloader::prefetch(const std::string &path, SectionView view)
     m_path = path;
     m_id = *id;
     m_done.store(false, std::memory_order_release);
-    m_worker = std::thread([this, path, view] {
-        try {
-            m_image = m_load(path, view);
-        } catch (...) {
-            m_error = std::current_exception();
-        }
+    try {
+        m_worker = m_start([this, path, view] {
+            try {
+                m_image = m_load(path, view);
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+            m_done.store(true, std::memory_order_release);
+        });
+    } catch (const std::exception &) {
+        // No worker: nothing is held, and a later call may try again.
+        m_path.clear();
         m_done.store(true, std::memory_order_release);
-    });
+    }
 }
 
 SectionPreloader::Picture SectionPreloader::take(const std::string &path, SectionView view)

@@ -8,7 +8,9 @@
 // it, so the error is reported at the switch as before.
 //
 // One worker at a time; the destructor waits for it. All calls come from one
-// thread (the user-interface thread).
+// thread (the user-interface thread). A worker that cannot be started (the
+// system refuses a thread) is no error: that preload is dropped and the switch
+// loads the file itself, with its usual report if that fails too.
 #include "core/sectionmodel.h"
 #include "core/tileplan.h"
 #include "platform/sectiontiles.h"
@@ -40,8 +42,11 @@ public:
     using Picture = std::unique_ptr<SectionTiles>;
     // Opens `path` for a first view (see SectionTiles::open).
     using Loader = std::function<Picture(const std::string &path, SectionView view)>;
+    // Starts the worker running `work`; throws std::system_error when the
+    // system refuses a thread. Tests pass one that refuses.
+    using Starter = std::function<std::thread(std::function<void()> work)>;
 
-    explicit SectionPreloader(Loader load);
+    explicit SectionPreloader(Loader load, Starter start = {});
     ~SectionPreloader();
     SectionPreloader(const SectionPreloader &) = delete;
     SectionPreloader &operator=(const SectionPreloader &) = delete;
@@ -74,6 +79,7 @@ private:
     void clear();
 
     Loader m_load;
+    Starter m_start;
     std::thread m_worker;
     std::atomic<bool> m_done{true};
     // Written by the worker, read only after wait().

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <cstdio>
 #include <filesystem>
 
 // The pictures are compiled in as a resource of a static library: naming it
@@ -28,8 +29,6 @@ static void initArt() {
 }
 
 namespace tavrel {
-
-TSaverForm *SaverForm = nullptr;
 
 namespace {
 const QColor Maroon(128, 0, 0);
@@ -62,7 +61,6 @@ QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), stati
 
 TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     : QWidget(parent), m_options(std::move(options)) {
-    SaverForm = this;
     initArt();
     setWindowTitle(QStringLiteral("The Tavrel Veredidu"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,9 +80,11 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     Timer3->setEnabled(true);   // counts from the window's creation
 
     // Activation runs again when the focus comes back from a settings dialog.
+    // The window's activation arrives before this signal, so at that moment
+    // the flag still tells where the focus came from.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
         if (w)
-            m_lastFocusWindow = w;
+            m_focusWasInSetup = m_setupDialog && m_setupDialog->windowHandle() == w;
     });
 
     ErrorReport::guarded([this] { FormCreate(); });
@@ -94,8 +94,6 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
 TSaverForm::~TSaverForm() {
     // The host destroying the window: the close action, unless a close has run.
     closeAction();
-    if (SaverForm == this)
-        SaverForm = nullptr;
 }
 
 void TSaverForm::buildControls() {
@@ -309,6 +307,12 @@ void TSaverForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (m_restored)
         return;
+    // The restore may load a section and place it as the switch across the
+    // split does, which is not where the activation puts it. Where an
+    // activation follows, the picture is shown from that activation on: the
+    // first frame shows the frame with no picture yet, never another stretch.
+    if (m_options.mode == ModeRun && !m_options.hosted)
+        Image1->hide();
     restorePositionStore();
     m_restored = true;
     FormShow();
@@ -360,16 +364,18 @@ void TSaverForm::FormActivate() {
     if (m_options.mode == ModeRun)
         setCursor(Qt::ArrowCursor);
     MirrorSectionFlag mirror{Image1, m_sections};
+    struct ShowPicture {   // also when the activation failed: the state it left stays
+        TPanoramaView *image;
+        ~ShowPicture() { image->show(); }
+    } showPicture{Image1};
     m_sections.activate(settings.ResumeFromLast, ProgramDir);
 }
 
 bool TSaverForm::event(QEvent *e) {
     if (e->type() == QEvent::WindowActivate && m_options.mode == ModeRun && !m_options.hosted) {
         // The first activation, unless the first frame did it, and each return from a settings dialog.
-        bool fromSetup = false;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TSetupForm *>(w) && w->windowHandle() && w->windowHandle() == m_lastFocusWindow)
-                fromSetup = true;
+        const bool fromSetup = m_focusWasInSetup;
+        m_focusWasInSetup = false;
         if (!m_activatedOnce || fromSetup)
             activate();
     }
@@ -420,6 +426,19 @@ void TSaverForm::closeAction() {
         QApplication::restoreOverrideCursor();
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
+}
+
+void TSaverForm::keepPositionAtExit() {
+    if (m_saved)
+        return;
+    m_saved = true;
+    if (!m_restored)
+        return;
+    try {
+        savePositionStore();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Tavrel: %s.\n", e.what());
+    }
 }
 
 void TSaverForm::closeEvent(QCloseEvent *event) {
@@ -562,14 +581,14 @@ void TSaverForm::fillNotes() {
     // building the window, and most runs never open the notes.
     if (!Memo1->document()->isEmpty())
         return;
-    QString text;
-    const auto &lines = texts::notes();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            text += QLatin1Char('\n');
-        text += fromStd(lines[i]);
+    QStringList lines;
+    for (const std::string &line : texts::notes()) {
+        if (const auto split = flushRightWord(line))
+            lines << fromStd(split->first) + QLatin1Char('\t') + fromStd(split->second);
+        else
+            lines << fromStd(line);
     }
-    Memo1->setPlainText(text);
+    Memo1->setLines(lines);
 }
 
 void TSaverForm::BitBtn2Click() {
@@ -589,14 +608,28 @@ void TSaverForm::Memo1Click() {
         setFocus(Qt::OtherFocusReason);
 }
 
+TSetupForm *TSaverForm::setupDialog() const { return m_setupDialog; }
+
 void TSaverForm::Button1Click() {
-    auto *dialog = new TSetupForm(nullptr);
-    SetupForm = dialog;
-    dialog->setAttribute(Qt::WA_QuitOnClose, false);
-    dialog->BitBtn1->Tag = 1;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    // One dialog at a time: a second click brings the open one forward.
+    if (!m_setupDialog) {
+        // Owned by the saver and transient for it: the window manager keeps it
+        // above the saver, and it goes when it closes or when the saver goes.
+        auto *dialog = new TSetupForm(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAttribute(Qt::WA_QuitOnClose, false);
+        dialog->BitBtn1->Tag = 1;
+        connect(dialog, &TSetupForm::settingsSaved, this,
+                [this](bool *applied) { *applied = ErrorReport::guarded([this] { FormCreate(); }); });
+        connect(dialog, &TSetupForm::closingOverSaver, this, [this] {
+            activateWindow();
+            raise();
+        });
+        m_setupDialog = dialog;
+    }
+    m_setupDialog->show();
+    m_setupDialog->raise();
+    m_setupDialog->activateWindow();
 }
 
 void TSaverForm::Label6Click() {

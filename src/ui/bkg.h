@@ -12,6 +12,7 @@
 #include "ui/savertimer.h"
 #include "ui/widgets.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -67,12 +68,19 @@ public:
     void BitBtn1Click();   // close, then end the program
     void BitBtn2Click();
     void Memo1Click();
-    void Button1Click();
+    void Button1Click();   // the settings dialog over the saver, owned by it
     void Label6Click();
+
+    // The settings dialog opened from the notes panel, while it is open.
+    TSetupForm *setupDialog() const;
 
     // The close action: writes PositionStore (once the window has restored it)
     // and makes the cursor visible. Safe to call more than once.
     void closeAction();
+    // The close action's first step alone, for a program ending without its
+    // window system (the display connection lost): writes PositionStore unless
+    // a close action did, and reports a failure on stderr, never in a box.
+    void keepPositionAtExit();
     // The window drawn into changed size: lay the frame out for the new size.
     void hostResized(QSize size);
 
@@ -151,11 +159,9 @@ private:
     bool m_closing = false;
     bool m_createdPass = true;   // the set-up pass that runs at window creation
     int m_inAssignment = 0;      // > 0 while code assigns the position (handler called directly)
-    QWindow *m_lastFocusWindow = nullptr;
-    Captions m_captions;         // what the three caption labels show   // last window of the program that had the focus
+    QPointer<TSetupForm> m_setupDialog;
+    bool m_focusWasInSetup = false;   // the program's last focus window was the settings dialog
+    Captions m_captions;         // what the three caption labels show
 };
-
-// The one saver window of the run, when there is one.
-extern TSaverForm *SaverForm;
 
 } // namespace tavrel

@@ -22,12 +22,15 @@ Sink setSink(Sink sink);
 
 // Runs a handler; an exception that leaves it is reported and swallowed, so the
 // handler stops at the point of the error and the program carries on.
+// Returns whether the handler ran to its end.
 template <typename F>
-void guarded(F &&handler) {
+bool guarded(F &&handler) {
     try {
         handler();
+        return true;
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
+        return false;
     }
 }
 

@@ -1,11 +1,12 @@
 #include "ui/setup.h"
 
+#include "core/saverinstall.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/screensaverinstall.h"
 #include "platform/urlhandler.h"
-#include "ui/bkg.h"
 #include "ui/errorreport.h"
 #include "ui/widgets.h"
 
@@ -141,7 +142,10 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     };
     s.writeDesktopLauncher = [] { tavrel::writeDesktopLauncher(tavrel::executablePath()); };
     s.scrFileExists = [](const std::string &path) { return tavrel::scrFileExists(path); };
-    s.installScreenSaver = [](const std::string &path) { tavrel::installScreenSaver(path); };
+    s.installScreenSaver = [](const std::string &path) {
+        if (!tavrel::installScreenSaver(path))
+            services().showInformation(QApplication::activeWindow(), QString::fromLatin1(tavrel::NoScreenSaverDaemonMessage));
+    };
     s.quitProgram = [] { QCoreApplication::quit(); };
     return s;
 }
@@ -181,14 +185,17 @@ void TSetupForm::buildControls() {
     const QFont arial = designFont("Arial", 11);
 
     Label4 = new QLabel(this);
-    Label4->setGeometry(-8, 120, 577, 153);
+    // Designed at -8,120 with 577 x 153: only its part inside the dialog is
+    // given, since a child reaching past the window's left edge kept the
+    // window from painting the strip right of the band on X11.
+    Label4->setGeometry(QRect(-8, 120, 577, 153) & QRect(0, 0, 578, 269));
     setBackground(Label4, Green);
 
     Label3 = new QLabel(this);
     Label3->setGeometry(152, 8, 121, 28);
     Label3->setFont(arial);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label3->setText(QStringLiteral("Tavrel Works 2026\nVersion 4.2"));
+    Label3->setText(QStringLiteral("Tavrel Works 2026\nVersion %1").arg(QLatin1String(tavrel::ProgramVersion)));
     // The two lines stay centred in the design box; a wider font widens it.
     Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
 
@@ -356,10 +363,12 @@ void TSetupForm::BitBtn1Click() {
     // A failed write or a bad number for the saver stops here; the dialog stays open.
     ErrorReport::guarded([this] {
         writeDialogSettings(settingsDir(), controlValues());
-        if (BitBtn1->Tag == 1 && SaverForm)
-            SaverForm->FormCreate();
+        bool applied = true;
+        if (BitBtn1->Tag == 1)
+            emit settingsSaved(&applied);
         // This dialog, whichever dialog is the newest.
-        close();
+        if (applied)
+            close();
     });
 }
 
@@ -396,10 +405,7 @@ void TSetupForm::closeEvent(QCloseEvent *e) {
         // Over the saver: only hidden; the saver takes the activation back and
         // runs its activation step.
         setAttribute(Qt::WA_QuitOnClose, false);
-        if (SaverForm) {
-            SaverForm->activateWindow();
-            SaverForm->raise();
-        }
+        emit closingOverSaver();
     } else {
         // The program's main window: closing it ends the program.
         services().quitProgram();

@@ -71,6 +71,14 @@ public:
     // Whether the link label was live when it was created.
     bool isLinkLive(const TClickLabel *label) const;
 
+signals:
+    // OK saved the file of a dialog opened over a running saver (Tag 1): the
+    // saver applies the settings at once. A receiver whose set-up pass failed
+    // (already reported) sets *applied to false, and the dialog stays open.
+    void settingsSaved(bool *applied);
+    // A dialog over the saver is closing: the saver takes the activation back.
+    void closingOverSaver();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

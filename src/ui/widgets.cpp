@@ -11,6 +11,10 @@
 #include <QResource>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QtMath>
+#include <algorithm>
 
 namespace tavrel {
 
@@ -301,11 +305,53 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);   // fitToWidth turns it on where needed
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::ClickFocus);
     viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void TMemo::setLines(const QStringList &lines) {
+    setPlainText(lines.join(QLatin1Char('\n')));
+    fitToWidth();
+}
+
+int TMemo::textHeight() const {
+    // Blocks are laid out for the current width; blank lines at the end need no room.
+    QTextBlock last = document()->lastBlock();
+    while (last.isValid() && last.text().trimmed().isEmpty())
+        last = last.previous();
+    qreal height = 2 * document()->documentMargin();
+    for (QTextBlock b = document()->firstBlock(); b.isValid() && last.isValid(); b = b.next()) {
+        height += blockBoundingRect(b).height();
+        if (b == last)
+            break;
+    }
+    return qCeil(height);
+}
+
+void TMemo::fitToWidth() {
+    // The flush-right tab stop sits at the right edge of the text's width.
+    const qreal right = viewport()->width() - 2 * document()->documentMargin() - 1;
+    QTextOption option = document()->defaultTextOption();
+    if (option.tabs().isEmpty() || option.tabs().first().position != right) {
+        option.setTabs({QTextOption::Tab(std::max<qreal>(right, 0), QTextOption::RightTab)});
+        document()->setDefaultTextOption(option);
+    }
+    // A frame narrower than the text was written for wraps more lines than the
+    // panel holds: the scroll bar then shows that there is more, and reaches
+    // it. Turning it on narrows the text, which only wraps more; turning it
+    // off widens it, which only wraps less: the choice is stable.
+    // The viewport's new width comes back here through resizeEvent.
+    const auto policy = textHeight() > viewport()->height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+}
+
+void TMemo::resizeEvent(QResizeEvent *event) {
+    QPlainTextEdit::resizeEvent(event);
+    fitToWidth();
 }
 
 void TMemo::mousePressEvent(QMouseEvent *event) {

@@ -136,15 +136,24 @@ private:
     QPixmap m_pixmap;
 };
 
-// The notes text: read-only, no scroll bars; any click reports clicked().
+// The notes text: read-only; a vertical scroll bar only when the text (down to
+// its last line that is not blank) is longer than the panel, which happens
+// when a narrow frame wraps many lines; a click in the text reports clicked().
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TMemo(QWidget *parent = nullptr);
+    // Lines of text; in each a tab sets what follows it flush right.
+    void setLines(const QStringList &lines);
+    // The height the text needs down to its last line that is not blank.
+    int textHeight() const;
 signals:
     void clicked();
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+private:
+    void fitToWidth();
 };
 
 // The horizontal scroll bar. QScrollBar already reports each action while the

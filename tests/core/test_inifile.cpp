@@ -1,8 +1,6 @@
-// The INI engine: the text rules, the case-blind file lookup and the atomic write.
+// The INI engine's text rules. The files themselves: tests/platform/test_posixfiles.cpp.
 #include "core/errors.h"
 #include "core/inifile.h"
-
-#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +8,7 @@
 #include <random>
 #include <string>
 
-#include <sys/stat.h>
-
 using namespace tavrel;
-using tavrel::test::TempDir;
-using tavrel::test::readBytes;
-using tavrel::test::writeBytes;
 
 namespace {
 
@@ -51,6 +44,8 @@ const ReadCase readCases[] = {
     {"header text after ']' ignored", "[s] junk\nk=5\n", "s", "k", "5"},
     {"line without '=' is no key", "[s]\nk\nk=3\n", "s", "k", "3"},
     {"NUL is an ordinary byte", std::string("[s]\nk=a\0b\n", 10), "s", "k", std::string("a\0b", 3)},
+    {"byte-order mark before the header", "\xEF\xBB\xBF[s]\r\nk=5\r\n", "s", "k", "5"},
+    {"byte-order mark before a key of no section", "\xEF\xBB\xBFk=1\n[s]\n", "s", "k", "<def>"},
     {"value cut at 2047 bytes", "[s]\nk=" + std::string(5000, 'v') + "\n", "s", "k",
      std::string(2047, 'v')},
 };
@@ -95,6 +90,9 @@ const WriteCase writeCases[] = {
     {"comment that looks like the key is kept", "[s]\n;k=1\n", "s", "k", "v", "[s]\nk=v\n;k=1\n"},
     {"same key in another section untouched", "[t]\nk=1\n", "s", "k", "v", "[t]\nk=1\n[s]\nk=v\n"},
     {"newlines in a value cannot add lines", "", "s", "k", "a\nb\rc", "[s]\nk=a b c\n"},
+    {"byte-order mark kept in front", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "s", "k", "2",
+     "\xEF\xBB\xBF[S]\r\nk=2\r\n"},
+    {"file of only a byte-order mark", "\xEF\xBB\xBF", "s", "k", "v", "\xEF\xBB\xBF[s]\nk=v\n"},
     {"other bytes kept, NUL included", std::string("[o]\nq=\0\xff\n", 9), "s", "k", "v",
      std::string("[o]\nq=\0\xff\n[s]\nk=v\n", 17)},
 };
@@ -126,157 +124,22 @@ TEST(IniText, noiseNeverBreaksWriteThenRead)
                   IniFile::readFromText(noise, "a", "k", "<def>"))
             << round;
     }
+    // Several keys written in one pass give the text of writing them one by one.
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"k", "1"}, {"b", "2"}, {"K", "3"}, {"new", "4"}, {"a", "5"}};
+    for (int round = 0; round < 3000; ++round) {
+        std::string noise;
+        const int length = static_cast<int>(rng() % 200);
+        for (int i = 0; i < length; ++i)
+            noise += alphabet[rng() % alphabet.size()];
+        std::string oneByOne = noise;
+        for (const auto &[key, value] : keys)
+            oneByOne = IniFile::writeToText(oneByOne, "s", key, value);
+        ASSERT_EQ(IniText(noise).withValues("s", keys), oneByOne) << round;
+    }
     const std::string longLine(3'000'000, 'x');
     EXPECT_EQ(IniFile::readFromText(longLine, "s", "k", "d"), "d");
     EXPECT_EQ(IniFile::writeToText(longLine, "s", "k", "v"), longLine + "\n[s]\nk=v\n");
 }
-
-TEST(IniFileOnDisk, absentFileAndFolderOfThatNameGiveTheDefault)
-{
-    TempDir tmp;
-    IniFile missing(tmp.file("none.ini"));
-    EXPECT_FALSE(missing.exists());
-    EXPECT_EQ(missing.readString("s", "k", "d"), "d");
-
-    std::filesystem::create_directory(tmp.file("folder.ini"));
-    IniFile folder(tmp.file("FOLDER.INI"));
-    EXPECT_FALSE(folder.exists());
-    EXPECT_EQ(folder.readString("s", "k", "d"), "d");
-}
-
-TEST(IniFileOnDisk, fileNameIsMatchedCaseBlind)
-{
-    TempDir tmp;
-    writeBytes(tmp.file("TAVRELSVR.ini"), "[settings]\nspeed=70\n");
-    IniFile ini(tmp.file("tavrelsvr.INI"));
-    EXPECT_TRUE(ini.exists());
-    EXPECT_EQ(ini.resolvedPath(), tmp.file("TAVRELSVR.ini"));
-    EXPECT_EQ(ini.readString("settings", "speed", ""), "70");
-
-    ini.writeString("settings", "pixels", "3");
-    EXPECT_EQ(tmp.names(), std::vector<std::string>{"TAVRELSVR.ini"});
-    EXPECT_EQ(readBytes(tmp.file("TAVRELSVR.ini")), "[settings]\nspeed=70\npixels=3\n");
-}
-
-TEST(IniFileOnDisk, severalCaseBlindMatchesPickTheExactThenTheFirstSorted)
-{
-    TempDir tmp;
-    writeBytes(tmp.file("b.INI"), "");
-    writeBytes(tmp.file("B.ini"), "");
-    writeBytes(tmp.file("b.ini"), "");
-    EXPECT_EQ(IniFile(tmp.file("b.ini")).resolvedPath(), tmp.file("b.ini"));
-    EXPECT_EQ(IniFile(tmp.file("B.INI")).resolvedPath(), tmp.file("B.ini"));
-}
-
-TEST(IniFileOnDisk, writeCreatesTheFileAndLeavesNoTemporary)
-{
-    TempDir tmp;
-    IniFile ini(tmp.file("new.ini"));
-    ini.writeString("s", "k", "v");
-    ini.writeStrings("s", {{"a", "1"}, {"k", "2"}});
-    EXPECT_EQ(readBytes(tmp.file("new.ini")), "[s]\nk=2\na=1\n");
-    EXPECT_EQ(tmp.names(), std::vector<std::string>{"new.ini"});
-    struct stat st {};
-    ASSERT_EQ(::stat(tmp.file("new.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-}
-
-TEST(IniFileOnDisk, writeThroughASymlinkKeepsTheLink)
-{
-    TempDir tmp;
-    writeBytes(tmp.file("real.ini"), "[s]\n");
-    std::filesystem::create_symlink(tmp.file("real.ini"), tmp.file("link.ini"));
-    IniFile(tmp.file("link.ini")).writeString("s", "k", "v");
-    EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("link.ini")));
-    EXPECT_EQ(readBytes(tmp.file("real.ini")), "[s]\nk=v\n");
-}
-
-// Each way a write can be refused: WriteError naming the file, old bytes intact,
-// no temporary left behind.
-enum class Refusal { MissingFolder, FolderIsAFile, ReadOnlyFile, ReadOnlyFolder, DiskFull, Interrupted };
-
-struct RefusalCase {
-    const char *why;
-    Refusal refusal;
-};
-
-class IniRefusedWrite : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(IniRefusedWrite, throwsAndKeepsTheOldFile)
-{
-    const RefusalCase &c = GetParam();
-    TempDir tmp;
-    const std::string old = "; keep me\r\n[s]\nk=old\n[other]\nz=1";
-    std::string path = tmp.file("Store.INI");
-    writeBytes(path, old);
-
-    switch (c.refusal) {
-    case Refusal::MissingFolder:
-        path = tmp.file("missing/Store.INI");
-        break;
-    case Refusal::FolderIsAFile:
-        writeBytes(tmp.file("plain"), "x");
-        path = tmp.file("plain/Store.INI");
-        break;
-    case Refusal::ReadOnlyFile:
-        if (tavrel::test::runningAsRoot())
-            GTEST_SKIP() << "root ignores permission bits";
-        ::chmod(path.c_str(), 0444);
-        break;
-    case Refusal::ReadOnlyFolder:
-        if (tavrel::test::runningAsRoot())
-            GTEST_SKIP() << "root ignores permission bits";
-        ::chmod(tmp.dir().c_str(), 0555);
-        break;
-    case Refusal::DiskFull:
-    case Refusal::Interrupted:
-        break;
-    }
-
-    IniFile ini(path);
-    try {
-        if (c.refusal == Refusal::DiskFull) {
-            tavrel::test::FileSizeLimit limit(8);
-            ini.writeString("s", "k", "new");
-        } else if (c.refusal == Refusal::Interrupted) {
-            IniFile::setFailBeforeRenameForTest(true);
-            ini.writeString("s", "k", "new");
-        } else {
-            ini.writeString("s", "k", "new");
-        }
-        IniFile::setFailBeforeRenameForTest(false);
-        FAIL() << c.why << ": no error";
-    } catch (const WriteError &e) {
-        IniFile::setFailBeforeRenameForTest(false);
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.why;
-    }
-    ::chmod(tmp.dir().c_str(), 0755);
-    EXPECT_EQ(readBytes(tmp.file("Store.INI")), old) << c.why;
-    std::vector<std::string> expectedNames{"Store.INI"};
-    if (c.refusal == Refusal::FolderIsAFile)
-        expectedNames.push_back("plain");
-    EXPECT_EQ(tmp.names(), expectedNames) << c.why;
-
-    if (c.refusal == Refusal::Interrupted) {
-        ini.writeString("s", "k", "new");   // the seam is off again: the write goes through
-        EXPECT_EQ(ini.readString("s", "k", ""), "new");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IniRefusedWrite,
-    ::testing::Values(RefusalCase{"missing folder", Refusal::MissingFolder},
-                      RefusalCase{"folder is a plain file", Refusal::FolderIsAFile},
-                      RefusalCase{"read-only file", Refusal::ReadOnlyFile},
-                      RefusalCase{"read-only folder", Refusal::ReadOnlyFolder},
-                      RefusalCase{"disk full", Refusal::DiskFull},
-                      RefusalCase{"interrupted before rename", Refusal::Interrupted}),
-    [](const auto &info) {
-        std::string name = info.param.why;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
 
 } // namespace

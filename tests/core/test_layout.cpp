@@ -73,3 +73,23 @@ TEST(Layout, HeightsOutsideTheFrameAreLeftAlone)
     const SaverLayout l = layoutFor(current, 1024, 768, true, true);
     EXPECT_EQ(l.Panel3.height, 111);
 }
+
+TEST(FlushRightWord, OnlyALastWordPaddedByALongRunOfBlanks)
+{
+    using Split = std::optional<std::pair<std::string, std::string>>;
+    const struct {
+        std::string line;
+        Split split;
+    } cases[] = {
+        {"Close it." + std::string(40, ' ') + "X", Split{{"Close it.", "X"}}},
+        {"Close it." + std::string(8, ' ') + "X  ", Split{{"Close it.", "X"}}},   // trailing blanks ignored
+        {"Two words", std::nullopt},
+        {"Close it." + std::string(7, ' ') + "X", std::nullopt},                 // an ordinary wide gap
+        {std::string(20, ' ') + "X", std::nullopt},                             // nothing before the run
+        {"Word", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(flushRightWord(c.line), c.split) << '"' << c.line << '"';
+}

@@ -71,7 +71,7 @@ TEST(ParseCommandLine, XscreensaverWordsSwitchToHostedMode)
         {"-window-id", {"-window-id", "0x400007"}, true, false, "0x400007"},
         {"--window-id", {"--window-id", "123"}, true, false, "123"},
         {"--window-id=", {"--window-id=77"}, true, false, "77"},
-        {"anywhere in the arguments", {"-nice", "10", "-root"}, true, true, std::nullopt},
+        {"not after another first argument", {"-nice", "10", "-root"}, false, false, std::nullopt},
         {"window id wins over root", {"-root", "-window-id", "9"}, true, false, "9"},
         {"the id after -window-id is not read as a word", {"-window-id", "-root"}, true, false,
          "-root"},
@@ -95,12 +95,28 @@ TEST(ParseCommandLine, XscreensaverWordsSwitchToHostedMode)
     }
 }
 
-TEST(ParseCommandLine, HostedWordsOverrideAConfigureOrPreviewFirstArgument)
+TEST(ParseCommandLine, OnlyTheFirstArgumentDecidesTheMode)
 {
-    const CommandLine cl = parseCommandLine({"/p", "5", "-window-id", "6"});
-    EXPECT_TRUE(cl.hosted);
-    EXPECT_EQ(cl.mode, ModeRun);
-    EXPECT_EQ(parseCommandLine({"/c", "-root"}).mode, ModeRun);
+    // Hosted words after a configure, run or preview argument change nothing.
+    struct ModeCase {
+        std::vector<std::string> args;
+        SaverMode mode;
+        std::optional<std::string> previewArg;
+    };
+    const ModeCase cases[] = {
+        {{"/c", "-root"}, ModeConfigure, std::nullopt},
+        {{"/s", "-root"}, ModeRun, std::nullopt},
+        {{"/s", "--window-id", "6"}, ModeRun, std::nullopt},
+        {{"/p", "5", "-window-id", "6"}, ModePreview, "5"},
+        {{"/p", "-root"}, ModePreview, "-root"},
+    };
+    for (const ModeCase &c : cases) {
+        const CommandLine cl = parseCommandLine(c.args);
+        EXPECT_FALSE(cl.hosted) << c.args.front() << ' ' << c.args[1];
+        EXPECT_EQ(cl.mode, c.mode) << c.args.front() << ' ' << c.args[1];
+        EXPECT_EQ(cl.previewArg, c.previewArg) << c.args.front() << ' ' << c.args[1];
+        EXPECT_FALSE(cl.hostWindowArg.has_value());
+    }
 }
 
 TEST(ParseWindowId, DecimalOrHexadecimalIn32Bits)

@@ -186,4 +186,18 @@ TEST(PositionStore, refusedSaveNamesTheFileAndWritesNothing)
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"Tavrel.INI"});
 }
 
+// A store of millions of blank lines: read as no keys, never replaced.
+TEST(PositionStore, absurdlyLargeStoreIsReadAsEmptyAndKept)
+{
+    TempDir tmp;
+    const std::string huge = "[TSaverForm]\nScrollBar1_Position=42\n" + std::string(8 << 20, '\n');
+    writeBytes(tmp.file("Tavrel.INI"), huge);
+    PositionStore store(tmp.file("Tavrel.INI"));
+    EXPECT_EQ(store.restorePosition(12), 12);
+    EXPECT_FALSE(store.restorePlacement(1024, 768, 96, 0, 0).found);
+    EXPECT_THROW(store.save(fullScreen1024(), false, 1), FileTooLargeError);
+    EXPECT_TRUE(readBytes(tmp.file("Tavrel.INI")) == huge);
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"Tavrel.INI"});
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 // The settings file tavrelsvr.ini: the saver's reader, the dialog's reader and writer.
 #include "core/errors.h"
+#include "core/inifile.h"
 #include "core/settings.h"
 
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -251,6 +253,69 @@ TEST(Settings, refusedSaveNamesThePathAndKeepsTheFile)
     ::chmod(tmp.dir().c_str(), 0755);
     EXPECT_EQ(readBytes(tmp.file("tavrelsvr.ini")), old);
     EXPECT_EQ(tmp.names(), std::vector<std::string>{"tavrelsvr.ini"});
+}
+
+// A file far beyond any settings file (here a megabyte and more of blank lines)
+// is refused by every reader and by the writer with one message naming it, and
+// is never replaced; a file just under the bound still works.
+TEST(Settings, absurdlyLargeFileIsRefusedAndKept)
+{
+    TempDir tmp;
+    const std::string path = tmp.file("tavrelsvr.ini");
+    const std::string huge = "[settings]\nspeed=10\n" + std::string(IniFile::MaxFileSize, '\n');
+    writeBytes(path, huge);
+    const std::string message = "Unable to read " + path
+        + ": the file is larger than 1 MiB, far more than such a file holds; it is left as it is";
+
+    SaverSettings saver;
+    saver.interval = 77;
+    DialogSettings dialog;
+    dialog.speed = "typed";
+    const std::function<void()> calls[] = {
+        [&] { readSaverSettings(tmp.dir(), saver); },
+        [&] { readDialogSettings(tmp.dir(), dialog); },
+        [&] { writeDialogSettings(tmp.dir(), DialogSettings {}); },
+    };
+    for (const auto &call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const FileTooLargeError &e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+    EXPECT_EQ(saver.interval, 77u);
+    EXPECT_EQ(dialog.speed, "typed");
+    EXPECT_TRUE(readBytes(path) == huge);
+    EXPECT_EQ(tmp.names(), std::vector<std::string>{"tavrelsvr.ini"});
+
+    writeBytes(path, "[settings]\nspeed=10\npixels=1\n" + std::string(IniFile::MaxFileSize - 40, '\n'));
+    readSaverSettings(tmp.dir(), saver);
+    EXPECT_EQ(saver.interval, 10u);
+    writeDialogSettings(tmp.dir(), DialogSettings {});
+}
+
+// A file saved by an editor that puts a UTF-8 byte-order mark in front.
+TEST(Settings, byteOrderMarkIsReadAsAbsentAndKept)
+{
+    TempDir tmp;
+    const std::string bom = "\xEF\xBB\xBF";
+    writeBytes(tmp.file("tavrelsvr.ini"),
+               bom + "[settings]\r\nspeed=70\r\npixels=3\r\nLatin=1\r\n");
+    SaverSettings saver;
+    readSaverSettings(tmp.dir(), saver);
+    EXPECT_EQ(saver.interval, 70u);
+    EXPECT_EQ(saver.ScrollStep, 3);
+    EXPECT_TRUE(saver.ShowLatin);
+    DialogSettings dialog;
+    readDialogSettings(tmp.dir(), dialog);
+    EXPECT_EQ(dialog.speed, "70");
+    EXPECT_TRUE(dialog.latin);
+
+    writeDialogSettings(tmp.dir(), dialog);
+    EXPECT_EQ(readBytes(tmp.file("tavrelsvr.ini")),
+              bom + "[settings]\r\nspeed=70\r\npixels=3\r\nLatin=1\r\ntopic jump=0\r\n"
+                    "resume=0\r\nfixed size=0\r\nEnglish=0\r\n");
 }
 
 } // namespace

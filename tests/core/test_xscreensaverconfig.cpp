@@ -226,6 +226,11 @@ TEST(XScreenSaverConfig, MissingSettingsAreAdded)
          {"maze --root", "qix --root"}},
         {"single-line value", "programs:\tmaze --root\nlock:\tFalse\n", {"maze --root"}},
         {"empty value", "programs:\nlock:\tFalse\n", {}},
+        {"last line continued", "timeout:\t0:10:00\ntextProgram:\tfortune \\\n", {}},
+        {"last line continued, no newline", "timeout:\t0:10:00\ntextProgram:\tfortune \\", {}},
+        {"last line continued with CRLF", "textProgram:\tfortune \\\r\n", {}},
+        {"a lone backslash", "\\", {}},
+        {"a lone backslash line", "\\\n", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -237,8 +242,22 @@ TEST(XScreenSaverConfig, MissingSettingsAreAdded)
             EXPECT_EQ(parsed.programs[i + 1], c.programsAfterOurs[i]);
         EXPECT_EQ(parsed.values.at("mode"), "one");
         EXPECT_EQ(parsed.values.at("selected"), "0");
-        if (c.config.find("lock:") != std::string::npos) {
-            EXPECT_EQ(parsed.values.at("lock"), "False");
+        // Every other setting reads as before (a backslash that only continued
+        // the last line into the end of the file aside), its lines kept byte
+        // for byte at the start of the file.
+        auto settled = [](std::map<std::string, std::string> values) {
+            for (const char *ours : {"programs", "mode", "selected"})
+                values.erase(ours);
+            for (auto &[key, value] : values) {
+                while (!value.empty() && (value.back() == '\\' || value.back() == ' '))
+                    value.pop_back();
+            }
+            return values;
+        };
+        EXPECT_EQ(settled(parsed.values), settled(readLikeXScreenSaver(c.config).values));
+        if (c.config.find("programs") == std::string::npos
+            && c.config.find_first_not_of(" \n") != std::string::npos) {
+            EXPECT_EQ(out.substr(0, c.config.size()), c.config);
         }
         // Registering again changes nothing.
         EXPECT_EQ(registerDisplayMode(out, "/opt/tavrel/Tavrel.scr"), out);

@@ -332,6 +332,22 @@ class E2ETestCase(unittest.TestCase):
         if not wait_until(lambda: self.viewport() != before, step=0.1):
             self.fail("the picture did not move")
 
+    def start_window_manager(self):
+        """Starts openbox on this test's display and waits until it manages
+        the screen (it names itself on the root window)."""
+        wm = self.start("--sm-disable", program="openbox")
+        if not wait_until(lambda: wm.poll() is not None or "window id" in self.x(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)) or wm.poll() is not None:
+            self.fail(f"openbox did not start: {self.stderr_of(wm)}")
+        return wm
+
+    def stacking(self):
+        """The managed windows from bottom to top, as the window manager keeps them."""
+        out = self.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False)
+        if "#" not in out:
+            return []
+        return [int(w.strip(), 16) for w in out.split("#", 1)[1].split(",") if w.strip()]
+
     def root_id(self):
         for line in self.x("xwininfo", "-root").splitlines():
             if "Window id:" in line:

@@ -2,7 +2,9 @@
 saved with OK and left with Cancel, through real key presses."""
 import unittest
 
-from harness import E2ETestCase, wait_until
+from harness import PANEL4, E2ETestCase, wait_until
+
+GREEN = (0, 128, 0)
 
 DEFAULTS = "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n"
 
@@ -17,9 +19,9 @@ class SettingsDialog(E2ETestCase):
         return proc, win
 
     def test_return_on_cancel_ends_without_a_file(self):
-        # Every configure form of the command line opens the dialog; the focus
-        # starts on Cancel, so Return cancels.
-        for args in ((), ("/c",), ("/C:1234",), ("-c",), ("xc",)):
+        # Every configure form of the command line opens the dialog, whatever
+        # follows the first argument; the focus starts on Cancel, so Return cancels.
+        for args in ((), ("/c",), ("/C:1234",), ("-c",), ("xc",), ("/c", "-root")):
             self.stop_all()
             with self.subTest(args=args):
                 self.private_program()
@@ -92,6 +94,51 @@ class DialogOverTheSaver(E2ETestCase):
         self.click(*self.BACKGROUND)
         self.assertEqual(self.wait_exit(proc), 0)
         self.assertEqual(self.stored_position(), 4)
+
+    def dialog_place(self, dialog):
+        geometry = self.x("xdotool", "getwindowgeometry", str(dialog))
+        return tuple(int(v) for v in geometry.split("Position:")[1].split()[0].split(","))
+
+    def test_the_whole_dialog_is_painted_over_the_saver(self):
+        # Right of the green band the dialog is white: the saver never shows through.
+        proc, saver = self.start_saver()
+        dx, dy = self.dialog_place(self.open_settings())
+        shot = wait_until(lambda: (lambda s: s.pixel(dx + 560, dy + 125) == GREEN and s)(self.screenshot()))
+        self.assertTrue(shot, "the dialog's green band never appeared")
+        for x, y in ((570, 125), (573, 200), (577, 268), (573, 60)):
+            self.assertEqual(shot.pixel(dx + x, dy + y), (255, 255, 255), (x, y))
+        self.assertIsNone(proc.poll())
+
+    def test_dialog_stays_above_the_saver_under_a_window_manager(self):
+        # The dialog belongs to the saver: a click on the saver (which starts
+        # the scrolling there) leaves the dialog on top, and the dialog still
+        # applies its settings to the saver.
+        self.private_program("[settings]\nspeed=10\npixels=1\nresume=1\nfixed size=0\n")
+        self.start_window_manager()
+        proc, saver = self.start_saver()
+        dialog = self.open_settings()
+        self.assertIn(hex(saver), self.x("xprop", "-id", str(dialog), "WM_TRANSIENT_FOR"),
+                      "the dialog is not transient for the saver")
+        dx, dy = self.dialog_place(dialog)
+
+        left_of_dialog = (PANEL4[0], PANEL4[1] + 8, dx - PANEL4[0], 100)   # picture not under the dialog
+        before = self.screenshot().region(*left_of_dialog)
+        self.click(PANEL4[0] + 20, PANEL4[1] + 100)
+        self.assertTrue(wait_until(lambda: self.screenshot().region(*left_of_dialog) != before, step=0.1),
+                        "the click on the saver did not start the scrolling")
+        for _ in range(3):   # stays so: checked again while the saver scrolls
+            order = self.stacking()
+            self.assertIn(dialog, order)
+            self.assertGreater(order.index(dialog), order.index(saver), f"dialog below the saver: {order}")
+            self.assertEqual(self.screenshot().pixel(dx + 540, dy + 200), GREEN, "the dialog is hidden")
+
+        before = self.screenshot().pixel(60, 400)
+        self.x("xdotool", "windowactivate", "--sync", str(dialog))
+        self.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return")
+        self.assertTrue(wait_until(lambda: self.screenshot().pixel(60, 400) != before),
+                        "the frame did not widen to the screen")
+        self.assertIn("fixed size=1", self.settings_text())
+        self.assertIsNone(proc.poll())
 
 
 if __name__ == "__main__":

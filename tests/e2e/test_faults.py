@@ -2,12 +2,15 @@
 server goes away, two settings dialogs save at once."""
 import os
 import signal
+import socket
+import struct
 import subprocess
 import unittest
 
 from badinput_support import BACKGROUND, ini_sections
-from harness import SAVER_TITLE, E2ETestCase, wait_until
+from harness import SAVER_TITLE, WAIT, E2ETestCase, wait_until
 
+RESUME = "[settings]\nspeed=50\npixels=1\nresume=1\n"
 KEYS = [b"speed", b"pixels", b"topic jump", b"resume", b"fixed size", b"latin", b"english"]
 
 
@@ -51,6 +54,7 @@ class Faults(E2ETestCase):
                 self.assertIsNotNone(self.stored_position())
 
     def test_x_server_going_away_ends_the_program(self):
+        # The saver writes its position on the way out.
         for args in (("/s",), ("/c",), ("-root",)):
             self.stop_all()
             self.display.stop()
@@ -58,11 +62,14 @@ class Faults(E2ETestCase):
                 self.display = type(self.display)(*self.screen)
                 self.addCleanup(self.display.stop)
                 self.env["DISPLAY"] = self.display.name
+                self.private_program(RESUME)
+                self.write_position("300")
                 proc = self.start(*args)
                 if args == ("/c",):
                     self.wait_window("Setup", proc=proc)
                 else:
                     self.wait_window(SAVER_TITLE, proc=proc)
+                    self.wait_picture()
                 os.killpg(self.display.proc.pid, signal.SIGKILL)
                 self.display.proc.wait()
                 self.display.proc = None
@@ -71,6 +78,51 @@ class Faults(E2ETestCase):
                     proc.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     self.fail(f"{args} still runs 10 s after its X server went away")
+                if args != ("/c",):
+                    self.assert_written_at_the_end(minimum=300)
+
+    def assert_written_at_the_end(self, minimum):
+        """The store holds what the program wrote when it ended (the window
+        keys beside the position), at least the position it started from."""
+        with open(self.position_store()) as f:
+            self.assertIn("NormPos=", f.read())
+        self.assertGreaterEqual(self.stored_position(), minimum)
+
+    def test_own_window_destroyed_by_another_client_ends_the_program(self):
+        # The full-screen saver's window closed by another client, or the child
+        # window of a preview or a daemon's window destroyed by the host: the
+        # close action runs, the program ends, and the next start is not refused.
+        for args in (("/s",), ("-window-id",), ("/p",)):
+            self.stop_all()
+            with self.subTest(args=args):
+                self.private_program(RESUME)
+                self.write_position("300")
+                if args == ("/s",):
+                    proc, win = self.start_saver()
+                else:
+                    host, host_id = self.start_host(320, 200)
+                    proc = self.start(*args, str(host_id))
+                    win = wait_until(lambda: proc.poll() is None and self.children(host_id), step=0.1)
+                    self.assertTrue(win, f"nothing drawn inside the host: {self.stderr_of(proc)}")
+                    win = win[0]
+                self.x("xdotool", "windowclose", str(win))
+                self.assertEqual(self.wait_exit(proc), 0)
+                self.assert_written_at_the_end(minimum=300)
+                again, _ = self.start_saver()
+                self.click(*BACKGROUND)
+                self.assertEqual(self.wait_exit(again), 0)
+
+    def test_client_killed_by_the_server_keeps_the_position(self):
+        # xdotool windowkill makes the server drop the program's connection.
+        self.private_program(RESUME)
+        self.write_position("300")
+        proc, win = self.start_saver()
+        before = self.viewport()
+        self.key("Right", "Right")
+        self.wait_picture_moved(before)
+        self.x("xdotool", "windowkill", str(win))
+        self.wait_exit(proc)
+        self.assert_written_at_the_end(minimum=302)
 
     def test_two_dialogs_saving_at_once_leave_a_whole_file(self):
         # The single-instance lock keeps this from happening in use; with a
@@ -111,6 +163,51 @@ class Faults(E2ETestCase):
     def settings_name(program):
         names = [n for n in os.listdir(program) if n.lower() == "tavrelsvr.ini"]
         return names[0] if names else "tavrelsvr.INI"
+
+
+class FullServer(E2ETestCase):
+    """An X server that refuses new clients."""
+
+    xvfb_extra = ("-maxclients", "64")
+
+    def fill_server(self):
+        """Opens connections until the server refuses one; returns them."""
+        path = f"/tmp/.X11-unix/X{self.display.number}"
+        held = []
+        for _ in range(200):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            try:
+                s.connect(path)
+                # Connection set-up: little-endian, protocol 11.0, no authorisation.
+                s.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+                s.settimeout(WAIT)
+                status = s.recv(1)
+            except OSError:
+                s.close()
+                break
+            if status != b"\x01":
+                s.close()
+                break
+            held.append(s)
+        else:
+            self.fail("the server never refused a client")
+        self.addCleanup(lambda: [c.close() for c in held])
+        return held
+
+    def test_hosted_saver_outlives_refused_connections(self):
+        self.write_position("300")
+        proc = self.start("-root")
+        self.wait_window(SAVER_TITLE, proc=proc)
+        held = self.fill_server()
+        # Several seconds at the client limit: a watch that took a refused
+        # connection for a vanished host would have ended the program.
+        self.assertIsNone(wait_until(lambda: proc.poll() is not None, timeout=4), self.stderr_of(proc))
+        for c in held:
+            c.close()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(self.wait_exit(proc), 0)
+        with open(self.position_store()) as f:
+            self.assertIn("NormPos=", f.read())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """The full-screen saver on a 1024 x 768 screen: where it draws the frame, that
 it runs alone, that mouse movement leaves it alone, and how it closes."""
+import os
 import signal
 import unittest
 
@@ -68,6 +69,7 @@ class FullScreenSaver(E2ETestCase):
             ("background click right of the frame", lambda proc: self.click(1010, 400)),
             ("close button", lambda proc: self.click(*button)),
             ("SIGTERM", lambda proc: proc.send_signal(signal.SIGTERM)),
+            ("SIGHUP", lambda proc: proc.send_signal(signal.SIGHUP)),
         )
         for name, close in cases:
             self.stop_all()
@@ -80,6 +82,32 @@ class FullScreenSaver(E2ETestCase):
                 close(proc)
                 self.assertEqual(self.wait_exit(proc), 0)
                 self.assertEqual(self.stored_position(), 4)
+
+    def test_window_titles_are_the_forms_own(self):
+        # Nothing is appended to a title: each is exactly the form's or box's own.
+        def name_of(win):
+            return self.x("xdotool", "getwindowname", str(win)).strip()
+
+        program = self.private_program()
+        # A program of another name: the dialog's install click finds no
+        # Tavrel.scr beside it and says so in an "Information" box.
+        os.rename(os.path.join(program, "Tavrel.scr"), os.path.join(program, "Other.scr"))
+        other = os.path.join(program, "Other.scr")
+        cases = (
+            (("/s",), SAVER_TITLE, None),
+            (("/p",), "Application Error", None),
+            (("/c",), "Setup", None),
+            (("/c",), "Information", (223 + 35 + 40, 249 + 232 + 6)),   # Label7 of the centred dialog
+        )
+        for args, title, click in cases:
+            self.stop_all()
+            with self.subTest(title):
+                proc = self.start(*args, program=other)
+                win = self.wait_window("Setup" if click else title, proc=proc)
+                if click:
+                    self.click(*click)
+                    win = self.wait_window("Information", proc=proc)
+                self.assertEqual(name_of(win), title)
 
     def test_killed_saver_does_not_keep_the_next_one_out(self):
         proc, _ = self.start_saver()

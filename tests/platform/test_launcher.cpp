@@ -1,6 +1,7 @@
 // The desktop launcher written into a temporary home: where it lands, what it
 // holds, that the desktop accepts it, and that gio is asked to trust it.
 #include "platform/launcher.h"
+#include "platform/paths.h"
 
 #include "core/desktopentry.h"
 #include "core/errors.h"
@@ -56,6 +57,16 @@ protected:
         return tavrel::testing::waitForRecords(m_home, ".args", runs);
     }
 
+    // A program file at m_home/progs + where, since a launcher is written only
+    // for a program that is there.
+    std::string program(const std::string &where)
+    {
+        const std::string path = m_home + "/progs" + where;
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "#!/bin/sh\n";
+        return path;
+    }
+
     std::string m_home, m_oldPath;
 };
 
@@ -74,7 +85,7 @@ std::string keyValue(const std::string &text, const std::string &key)
 
 TEST_F(LauncherTest, WritesAnExecutableLauncherOnTheDesktopAndAsksGioToTrustIt)
 {
-    const std::string exe = "/opt/my savers/Tavrel.scr";
+    const std::string exe = program("/opt/my savers/Tavrel.scr");
     const std::string path = writeDesktopLauncher(exe);
     EXPECT_EQ(path, m_home + "/Desktop/Run Tavrel Veredidu.desktop");
     EXPECT_EQ(readFile(path), launcherText(exe));
@@ -93,8 +104,9 @@ TEST_F(LauncherTest, DesktopValidatorAcceptsAwkwardPaths)
         "/opt/tavrel/Tavrel.scr", "/home/o'brien/my \"savers\"/Tavrel.scr", "/home/x/100% $HOME `id`/T.scr",
         "/home/x/back\\slash/Tavrel.scr", "/home/jürgen/Творы/Tavrel.scr",
     };
-    for (const auto &exe : exes) {
-        SCOPED_TRACE(exe);
+    for (const auto &where : exes) {
+        SCOPED_TRACE(where);
+        const std::string exe = program(where);
         const std::string path = writeDesktopLauncher(exe);
         const std::string text = readFile(path);
         EXPECT_EQ(parseExec(keyValue(text, "Exec")), (std::vector<std::string>{exe, "/s"}));
@@ -115,10 +127,10 @@ TEST_F(LauncherTest, SecondWriteReplacesTheFirstInTheUserDirsDesktop)
 {
     fs::create_directories(m_home + "/cfg");
     std::ofstream(m_home + "/cfg/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Mein Pult\"\n";
-    writeDesktopLauncher("/first/Tavrel.scr");
-    const std::string path = writeDesktopLauncher("/second/Tavrel.scr");
+    writeDesktopLauncher(program("/first/Tavrel.scr"));
+    const std::string path = writeDesktopLauncher(program("/second/Tavrel.scr"));
     EXPECT_EQ(path, m_home + "/Mein Pult/Run Tavrel Veredidu.desktop");
-    EXPECT_EQ(readFile(path), launcherText("/second/Tavrel.scr"));
+    EXPECT_EQ(readFile(path), launcherText(m_home + "/progs/second/Tavrel.scr"));
     EXPECT_EQ(gioArguments(2).size(), 2u);
 }
 
@@ -126,9 +138,66 @@ TEST_F(LauncherTest, DesktopThatCannotBeMadeGivesWriteError)
 {
     std::ofstream(m_home + "/Desktop") << "a file where the folder should be";
     try {
-        writeDesktopLauncher("/opt/tavrel/Tavrel.scr");
+        writeDesktopLauncher(program("/opt/tavrel/Tavrel.scr"));
         ADD_FAILURE() << "no error";
     } catch (const WriteError &e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + m_home + "/Desktop/Run Tavrel Veredidu.desktop");
     }
+}
+
+// A symbolic link in the launcher's place is replaced by the launcher itself;
+// the file it pointed to keeps its text and its private mode.
+TEST_F(LauncherTest, LinkInTheLaunchersPlaceIsReplacedNotFollowed)
+{
+    const std::string secret = m_home + "/private.txt";
+    std::ofstream(secret) << "private notes\n";
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(m_home + "/Desktop");
+    const std::string link = m_home + "/Desktop/Run Tavrel Veredidu.desktop";
+    fs::create_symlink(secret, link);
+
+    const std::string exe = program("/opt/tavrel/Tavrel.scr");
+    const std::string path = writeDesktopLauncher(exe);
+    EXPECT_EQ(path, link);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(link), launcherText(exe));
+    EXPECT_EQ(readFile(secret), "private notes\n");
+    struct stat st {};
+    ASSERT_EQ(stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    gioArguments(1);
+}
+
+// The program's own path after its file was replaced (as an upgrade does) is
+// the path it was started from, not "... (deleted)"; once the file is gone the
+// launcher is refused with a message naming it. Seen in a copy of this test
+// program that replaces and then removes its own file.
+TEST_F(LauncherTest, ProgramReplacedOrRemovedWhileRunning)
+{
+    if (const char *out = std::getenv("TAVREL_LAUNCHER_CHILD_OUT")) {
+        std::ofstream report(out);
+        const std::string self = executablePath();
+        fs::copy_file(self, self + ".new");
+        fs::rename(self + ".new", self);
+        report << executablePath() << "\n";
+        fs::remove(self);
+        try {
+            writeDesktopLauncher(executablePath());
+            report << "written\n";
+        } catch (const Error &e) {
+            report << e.what() << "\n";
+        }
+        return;
+    }
+    const std::string copy = program("/old (deleted) version/Tavrel.scr");
+    fs::copy_file("/proc/self/exe", copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms::owner_all);
+    const std::string out = m_home + "/child.txt";
+    setenv("TAVREL_LAUNCHER_CHILD_OUT", out.c_str(), 1);
+    const auto run = runAndCapture({copy, "--gtest_filter=LauncherTest.ProgramReplacedOrRemovedWhileRunning"}, 60000);
+    unsetenv("TAVREL_LAUNCHER_CHILD_OUT");
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(readFile(out), copy + "\nThe program file " + copy
+                                 + " is no longer there, so no launcher was written for it\n");
+    EXPECT_FALSE(fs::exists(m_home + "/Desktop/Run Tavrel Veredidu.desktop"));
 }

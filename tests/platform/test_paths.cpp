@@ -1,12 +1,16 @@
 // Where the program looks for its folders, with the environment pointed at a
 // temporary home.
 #include "platform/paths.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace tavrel;
 namespace fs = std::filesystem;
@@ -22,6 +26,7 @@ protected:
         m_home = pattern;
         setenv("HOME", m_home.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DESKTOP_DIR");
     }
     void TearDown() override { fs::remove_all(m_home); }
 
@@ -97,4 +102,58 @@ TEST_F(PathsTest, UserDirsIsReadFromXdgConfigHome)
     writeUserDirs("XDG_DESKTOP_DIR=\"$HOME/Wrong\"\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_EQ(desktopDir(), m_home + "/Pult");
+}
+
+// A user-dirs.dirs that never ends (a FIFO, a link to /dev/zero) or is absurdly
+// long reads as no file: the call returns at once with the default.
+TEST_F(PathsTest, UserDirsThatIsNoFileReadsAsAbsent)
+{
+    fs::create_directories(m_home + "/.config");
+    const std::string file = m_home + "/.config/user-dirs.dirs";
+    const std::function<void()> makers[] = {
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+        [&] { fs::create_symlink("/dev/zero", file); },
+        [&] {
+            std::ofstream(file) << "XDG_DESKTOP_DIR=\"$HOME/Big\"\n" << std::string(100000, '#') << "\n";
+        },
+    };
+    for (const auto &make : makers) {
+        fs::remove(file);
+        make();
+        EXPECT_EQ(desktopDir(), m_home + "/Desktop");
+    }
+}
+
+// The desktop folder is the one the real xdg-user-dir names, with and without
+// the file and the environment variable.
+TEST_F(PathsTest, DesktopDirAgreesWithXdgUserDir)
+{
+    const std::string tool = findInPath("xdg-user-dir");
+    if (tool.empty())
+        GTEST_SKIP() << "xdg-user-dir (package xdg-user-dirs) is not installed";
+    struct Case {
+        const char *why;
+        const char *userDirs;   // nullptr: no file
+        const char *env;        // nullptr: unset; relative to HOME
+    };
+    const Case cases[] = {
+        {"neither", nullptr, nullptr},
+        {"environment only", nullptr, "/FromEnv"},
+        {"file sets it over the environment", "XDG_DESKTOP_DIR=\"$HOME/FromFile\"\n", "/FromEnv"},
+        {"file without the key: the environment counts", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "/FromEnv"},
+        {"file only", "XDG_DESKTOP_DIR=\"$HOME/FromFile\"\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(m_home + "/.config");
+        if (c.userDirs)
+            writeUserDirs(c.userDirs);
+        if (c.env)
+            setenv("XDG_DESKTOP_DIR", (m_home + c.env).c_str(), 1);
+        else
+            unsetenv("XDG_DESKTOP_DIR");
+        const auto real = runAndCapture({tool, "DESKTOP"}, 20000);
+        ASSERT_TRUE(real.has_value());
+        EXPECT_EQ(desktopDir() + "\n", *real);
+    }
 }

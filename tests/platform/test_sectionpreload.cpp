@@ -14,6 +14,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 using namespace tavrel;
@@ -241,4 +242,34 @@ TEST(SectionToPrefetch, NamesTheSectionOfTheComingSwitch)
         SCOPED_TRACE(testing::Message() << "position " << r.position << " flag " << r.flag << " forward " << r.forward);
         EXPECT_EQ(sectionToPrefetch(r.position, r.flag, r.forward), r.expected);
     }
+}
+
+TEST_F(SectionPreloadTest, RefusedWorkerThreadFallsBackToALoadAtTheSwitch)
+{
+    // The system refuses the first thread: prefetch throws nothing, nothing is
+    // held, the switch loads the file itself (its error as usual), and a later
+    // prefetch preloads again.
+    write("1234");
+    write("bad", "tavrela.jpg");
+    FakeLoader loader;
+    int refusals = 1;
+    SectionPreloader preloader(loader.fn(), [&refusals](std::function<void()> work) {
+        if (refusals-- > 0)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread");
+        return std::thread(std::move(work));
+    });
+    EXPECT_NO_THROW(preloader.prefetch(path()));
+    EXPECT_FALSE(preloader.holds(path()));
+    EXPECT_EQ(preloader.take(path())->width(), 4);
+    EXPECT_EQ(loader.calls.load(), 1);
+
+    preloader.prefetch(path());
+    loader.waitForCalls(2);
+    EXPECT_TRUE(preloader.holds(path()));
+    EXPECT_EQ(preloader.take(path())->width(), 4);
+    EXPECT_EQ(loader.calls.load(), 2);
+
+    refusals = 1;
+    preloader.prefetch(path("tavrela.jpg"));
+    EXPECT_THROW(preloader.take(path("tavrela.jpg")), LoadError);
 }

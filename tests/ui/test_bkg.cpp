@@ -7,6 +7,10 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,7 +39,7 @@ class TestSaverWindow : public QObject {
         std::ofstream(dir() + name, std::ios::binary) << content;
     }
 
-    TSaverForm &make(bool withSectionFiles = true) {
+    TSaverForm &make(bool withSectionFiles = true, QSize screen = QSize(1024, 768)) {
         if (withSectionFiles) {
             writeFile("tavrela.jpg", "");
             writeFile("tavrelb.jpg", "");
@@ -44,7 +48,7 @@ class TestSaverWindow : public QObject {
         o.mode = ModeRun;
         o.programDir = dir();
         o.positionStorePath = dir() + "Tavrel.INI";
-        o.screenSize = QSize(1024, 768);
+        o.screenSize = screen;
         o.loadPicture = [this](const std::string &path) {
             m_loads << QString::fromStdString(path.substr(path.rfind('/') + 1));
             if (m_failLoads)
@@ -294,6 +298,119 @@ private slots:
         QVERIFY(f.Label3->isVisibleTo(&f));
         QCOMPARE(f.Label3->text(), QString::fromStdString("cannot find file " + dir() + " tavrela.jpg"));
         QVERIFY(m_loads.isEmpty());
+    }
+
+    void noFrameShowsAnotherStretchThanThePosition_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("position");
+        QTest::newRow("above the split, resume on") << "resume=1" << 20000 << 20000;
+        QTest::newRow("at the wrap, resume on") << "resume=1" << 31500 << 31500;
+        QTest::newRow("above the split, resume off") << "resume=0" << 20000 << 0;
+        QTest::newRow("below the split, resume on") << "resume=1" << 5000 << 5000;
+    }
+    void noFrameShowsAnotherStretchThanThePosition() {
+        // Every frame that draws the picture draws it where the position puts it.
+        QFETCH(QString, ini);
+        QFETCH(int, stored);
+        QFETCH(int, position);
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=50\npixels=1\n" + ini.toStdString() + "\n");
+        writeFile("Tavrel.INI", "[TSaverForm]\nScrollBar1_Position=" + std::to_string(stored) + "\n");
+        TSaverForm &f = make();
+        struct PaintWatch : QObject {
+            TSaverForm *form;
+            QStringList wrong;
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint) {
+                    ++paints;
+                    const int p = form->ScrollBar1->value();
+                    const int expected = SectionModel::imageLeftFor(p, form->Image1->Tag);
+                    if (form->Image1->left() != expected)
+                        wrong << QStringLiteral("picture at %1 for position %2").arg(form->Image1->left()).arg(p);
+                }
+                return false;
+            }
+        } watch;
+        watch.form = &f;
+        f.Image1->installEventFilter(&watch);
+        f.show();
+        // The window system may draw a frame at any moment once the window is
+        // shown (on X11 the first exposure draws before the activation runs):
+        // one drawn right away.
+        QImage frame(f.size(), QImage::Format_RGB32);
+        f.render(&frame);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTRY_COMPARE(f.ScrollBar1->value(), position);
+        QTRY_VERIFY(watch.paints > 0);   // the picture has been drawn since the activation
+        QCOMPARE(watch.wrong, QStringList());
+        f.Image1->removeEventFilter(&watch);
+    }
+
+    void notesTextIsWhollyReadableAtEveryFrameWidth_data() {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("scrollBar");   // 1 shown, 0 hidden, -1 either
+        QTest::newRow("790 frame (fixed size)") << 1024 << false << 0;
+        QTest::newRow("790 frame on a wide screen") << 1920 << false << 0;
+        QTest::newRow("fitted to 1920") << 1920 << true << 0;
+        QTest::newRow("fitted to 1024") << 1024 << true << 0;
+        QTest::newRow("fitted to 800") << 800 << true << -1;
+        QTest::newRow("fitted to 640") << 640 << true << 1;
+        QTest::newRow("fitted to 320") << 320 << true << 1;
+    }
+    void notesTextIsWhollyReadableAtEveryFrameWidth() {
+        // The first line keeps its closing mark beside it, and the last line
+        // that is not blank lies inside the panel (scrolled to, when the
+        // text is longer than the panel).
+        QFETCH(int, screenWidth);
+        QFETCH(bool, fit);
+        QFETCH(int, scrollBar);
+        writeFile("tavrelsvr.ini", std::string("[settings]\nspeed=50\npixels=1\nfixed size=") + (fit ? "1" : "0") + "\n");
+        TSaverForm &f = make(true, QSize(screenWidth, 768));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.BitBtn2Click();
+        QApplication::processEvents();
+        TMemo *memo = f.Memo1;
+        QScrollBar *bar = memo->verticalScrollBar();
+        if (scrollBar >= 0)
+            QCOMPARE(bar->isVisible(), scrollBar == 1);
+        const QRect inside = memo->viewport()->rect();
+
+        QTextCursor first(memo->document()->firstBlock());
+        const QRect start = memo->cursorRect(first);
+        first.movePosition(QTextCursor::EndOfBlock);
+        const QRect mark = memo->cursorRect(first);
+        QCOMPARE(mark.top(), start.top());   // "X" on the first line
+        QVERIFY(mark.right() <= inside.right());
+
+        QTextBlock last = memo->document()->lastBlock();
+        while (last.text().trimmed().isEmpty())
+            last = last.previous();
+        QCOMPARE(last.text(), QString("Enjoy the tapestry."));
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        QTextCursor end(last);
+        end.movePosition(QTextCursor::EndOfBlock);
+        const QRect lastLine = memo->cursorRect(end);
+        QVERIFY2(lastLine.top() >= 0 && lastLine.bottom() <= inside.bottom(),
+                 qPrintable(QStringLiteral("last line at %1..%2 in a %3 high panel")
+                                .arg(lastLine.top()).arg(lastLine.bottom()).arg(inside.height())));
+        QVERIFY(memo->geometry().right() < f.Panel3->width());
+    }
+
+    void viewportWithoutAPictureIsMaroon() {
+        // What the screen shows (the window's backing store), not a fresh render.
+        TSaverForm &f = make(false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTRY_VERIFY(f.Label3->isVisibleTo(&f));
+        QApplication::processEvents();
+        const QImage shot = f.screen()->grabWindow(f.winId()).toImage();
+        const QPoint viewport = f.Panel4->mapTo(&f, QPoint(0, 0));
+        for (const QPoint p : {QPoint(20, 100), QPoint(400, 20), QPoint(760, 290)})
+            QCOMPARE(QColor(shot.pixel(viewport + p)), QColor(128, 0, 0));
     }
 
     void englishCaptionTogglesTheAdvertisingLine() {

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +63,14 @@ private:
         QFile f(m_dir->filePath(QStringLiteral("tavrelsvr.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
+    }
+
+    SaverOptions saverOptions(QSize screen) const {
+        SaverOptions options;
+        options.programDir = m_programDir;
+        options.loadPicture = [](const std::string &) { return QImage(40, 297, QImage::Format_RGB32); };
+        options.screenSize = screen;
+        return options;
     }
 
     // Shows a window and gives it the activation. The offscreen platform queues
@@ -198,7 +208,7 @@ private slots:
     // The old behaviour closed the newest dialog whichever OK was pressed.
     void okClosesItsOwnDialogNotTheNewest() {
         TSetupForm older;
-        older.BitBtn1->Tag = 1;
+        older.BitBtn1->Tag = 1;   // no saver listens: OK only saves and closes
         QVERIFY(showActive(older));
         TSetupForm newer;
         newer.BitBtn1->Tag = 1;
@@ -323,32 +333,28 @@ private slots:
         QFETCH(bool, fixed);
         QFETCH(QStringList, reports);
         const int screenWidth = 1280;
-        SaverOptions options;
-        options.programDir = m_programDir;
-        options.loadPicture = [](const std::string &) { return QImage(40, 297, QImage::Format_RGB32); };
-        options.screenSize = QSize(screenWidth, 1024);
         // The frame starts the other way round, so every row shows a change.
         writeSettings(QByteArrayLiteral("[settings]\nspeed=50\npixels=1\nfixed size=") + (fixed ? "0" : "1") + "\n");
-        TSaverForm saver(options);
-        QCOMPARE(SaverForm, &saver);
+        TSaverForm saver(saverOptions(QSize(screenWidth, 1024)));
         const SaverLayout before = saver.layout();
 
-        TSetupForm d;
-        d.BitBtn1->Tag = 1;
-        QVERIFY(showActive(d));
-        d.Edit1->setText(speed);
-        d.fixed->setChecked(fixed);
-        QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+        saver.Button1Click();
+        TSetupForm *d = saver.setupDialog();
+        QVERIFY(d);
+        QVERIFY(showActive(*d));
+        d->Edit1->setText(speed);
+        d->fixed->setChecked(fixed);
+        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
 
         QCOMPARE(m_reports, reports);
         QCOMPARE(saver.settings.FitScreenWidth, fixed);   // the flags are read before the numbers
         if (reports.isEmpty()) {
-            QVERIFY(!d.isVisible());
+            QTRY_VERIFY(!saver.setupDialog());   // closed, and with it gone
             QCOMPARE(saver.Timer2->interval(), 10u);
             QCOMPARE(saver.layout().Panel1.width == screenWidth - 20, fixed);
             QVERIFY(saver.layout() != before);
         } else {
-            QVERIFY(d.isVisible());
+            QVERIFY(d->isVisible());
             QCOMPARE(saver.Timer2->interval(), 50u);
             QCOMPARE(saver.layout(), before);   // the pass ended before the layout
         }
@@ -356,20 +362,48 @@ private slots:
     }
 
     void closingADialogOverTheSaverHandsTheActivationBack() {
-        SaverOptions options;
-        options.programDir = m_programDir;
-        options.loadPicture = [](const std::string &) { return QImage(40, 297, QImage::Format_RGB32); };
-        options.screenSize = QSize(1024, 768);
-        TSaverForm saver(options);
+        TSaverForm saver(saverOptions(QSize(1024, 768)));
         QVERIFY(showActive(saver));
-        TSetupForm d;
-        d.BitBtn1->Tag = 1;
-        QVERIFY(showActive(d));
-        QTest::keyClick(&d, Qt::Key_Escape);
+        saver.Button1Click();
+        QPointer<TSetupForm> d = saver.setupDialog();
+        QVERIFY(d && showActive(*d));
+        QTest::keyClick(d, Qt::Key_Escape);
         QApplication::processEvents();
-        QVERIFY(!d.isVisible());
+        QTRY_VERIFY(!d);
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&saver));
         QCOMPARE(m_quits, 0);
+    }
+
+    void dialogsOverTheSaverBelongToItAndEndWhenClosed() {
+        // Opened and closed again and again: none is left behind; while one is
+        // open it is the saver's own (the window system keeps it above the
+        // saver), and the Settings button brings that one forward.
+        auto saver = std::make_unique<TSaverForm>(saverOptions(QSize(1024, 768)));
+        QVERIFY(showActive(*saver));
+        const auto dialogsAlive = [] {
+            int n = 0;
+            for (QWidget *w : QApplication::allWidgets())
+                n += qobject_cast<TSetupForm *>(w) != nullptr;
+            return n;
+        };
+        for (int i = 0; i < 5; ++i) {
+            saver->Button1Click();
+            QPointer<TSetupForm> d = saver->setupDialog();
+            QVERIFY(d);
+            saver->Button1Click();
+            QCOMPARE(saver->setupDialog(), d.data());
+            QCOMPARE(d->parentWidget(), saver.get());
+            QVERIFY(d->isWindow());
+            QCOMPARE(d->windowHandle()->transientParent(), saver->windowHandle());
+            d->close();
+            QTRY_VERIFY(!d);
+        }
+        QCOMPARE(dialogsAlive(), 0);
+        // One left open goes with its saver.
+        saver->Button1Click();
+        QCOMPARE(dialogsAlive(), 1);
+        saver.reset();
+        QCOMPARE(dialogsAlive(), 0);
     }
 
     // --- Keyboard ----------------------------------------------------------------------------

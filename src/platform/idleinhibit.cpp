@@ -1,0 +1,189 @@
+#include "platform/idleinhibit.h"
+
+#include "platform/process.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEvent>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <optional>
+
+namespace tavrel {
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString ObjectPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString ConnectionName = QStringLiteral("tavrel-session-bus");
+constexpr int CallTimeoutMs = 3000;
+
+// Text as a D-Bus address value: bytes outside the safe set become %XX.
+QString escapeAddressValue(const QString &text)
+{
+    QString out;
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' || u == '_' ||
+            u == '/' || u == '.' || u == '\\' || u == '*')
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// The session bus when there is one. Without DBUS_SESSION_BUS_ADDRESS the bus
+// library would try to start a bus of its own for the X display, which would
+// outlive us: only the user's bus socket in $XDG_RUNTIME_DIR is tried then.
+std::optional<QDBusConnection> sessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.isConnected() ? std::optional(bus) : std::nullopt;
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo(runtime + QStringLiteral("/bus")).exists())
+        return std::nullopt;
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + escapeAddressValue(runtime + QStringLiteral("/bus")), ConnectionName);
+    return bus.isConnected() ? std::optional(bus) : std::nullopt;
+}
+
+QDBusConnection bus()
+{
+    return qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ? QDBusConnection(ConnectionName)
+                                                                   : QDBusConnection::sessionBus();
+}
+
+bool serviceOwned(QDBusConnection &bus)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("NameHasOwner"));
+    ask << Service;
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, CallTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toBool();
+}
+
+} // namespace
+
+IdleInhibitor::IdleInhibitor(QObject *window) : QObject(window)
+{
+    window->installEventFilter(this);
+    if (window->property("visible").toBool())
+        start();
+}
+
+IdleInhibitor::~IdleInhibitor()
+{
+    // The answer of an outstanding call is waited for, so that its cookie
+    // is handed back before the program ends.
+    if (m_pending) {
+        m_pending->waitForFinished();
+        QDBusPendingCallWatcher *pending = m_pending;
+        pending->disconnect(this);
+        stop();
+        answered(pending);
+    } else {
+        stop();
+    }
+}
+
+bool IdleInhibitor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent()) {
+        if (event->type() == QEvent::Show)
+            start();
+        else if (event->type() == QEvent::Hide)   // also what an accepted close does
+            stop();
+    }
+    return false;
+}
+
+void IdleInhibitor::start()
+{
+    if (m_method == WakeMethod::None) {
+        std::optional<QDBusConnection> connection = sessionBus();
+        const bool owned = connection && serviceOwned(*connection);
+        if (!owned)
+            m_commandPath = findInPath("xscreensaver-command");
+        m_method = chooseWakeMethod(owned, !m_commandPath.empty());
+    }
+    switch (m_method) {
+    case WakeMethod::SessionBus:
+        if (m_bus.shown()) {
+            QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Service, QStringLiteral("Inhibit"));
+            call << QString::fromLatin1(InhibitApplicationName) << QString::fromLatin1(InhibitReason);
+            m_pending = new QDBusPendingCallWatcher(bus().asyncCall(call, CallTimeoutMs), this);
+            connect(m_pending, &QDBusPendingCallWatcher::finished, this, &IdleInhibitor::answered);
+        }
+        break;
+    case WakeMethod::XScreenSaverCommand:
+        if (!m_timer) {
+            m_timer = new QTimer(this);
+            m_timer->setInterval(XScreenSaverDeactivateIntervalMs);
+            connect(m_timer, &QTimer::timeout, this, &IdleInhibitor::deactivateXScreenSaver);
+        }
+        if (!m_timer->isActive()) {
+            deactivateXScreenSaver();
+            m_timer->start();
+        }
+        break;
+    case WakeMethod::None:
+        break;
+    }
+}
+
+void IdleInhibitor::stop()
+{
+    if (const auto cookie = m_bus.hidden())
+        unInhibit(*cookie);
+    if (m_timer)
+        m_timer->stop();
+    // The means is chosen again at the next show: the session may have changed.
+    if (!m_pending && !m_bus.held())
+        m_method = WakeMethod::None;
+}
+
+void IdleInhibitor::answered(QDBusPendingCallWatcher *watcher)
+{
+    const QDBusPendingReply<uint> reply = *watcher;
+    std::optional<std::uint32_t> cookie;
+    if (reply.isValid())
+        cookie = reply.value();
+    if (watcher == m_pending)
+        m_pending = nullptr;
+    watcher->deleteLater();
+    if (const auto back = m_bus.answered(cookie))
+        unInhibit(*back);
+}
+
+void IdleInhibitor::unInhibit(std::uint32_t cookie)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Service, QStringLiteral("UnInhibit"));
+    call << static_cast<uint>(cookie);
+    // Waited for: at the end of the program an unsent call would be lost.
+    bus().call(call, QDBus::Block, CallTimeoutMs);
+}
+
+void IdleInhibitor::deactivateXScreenSaver()
+{
+    if (m_command && m_command->state() != QProcess::NotRunning)
+        return;
+    if (!m_command) {
+        m_command = new QProcess(this);
+        m_command->setStandardInputFile(QProcess::nullDevice());
+        m_command->setStandardOutputFile(QProcess::nullDevice());
+        m_command->setStandardErrorFile(QProcess::nullDevice());
+    }
+    m_command->start(QString::fromStdString(m_commandPath), {QStringLiteral("-deactivate")});
+}
+
+} // namespace tavrel

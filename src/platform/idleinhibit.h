@@ -1,0 +1,44 @@
+#pragma once
+// Keeps the desktop's screen saver from blanking or locking the screen while a
+// window is shown: through org.freedesktop.ScreenSaver on the session bus when
+// a service owns that name, otherwise by telling a running xscreensaver every
+// half minute that there was activity ("xscreensaver-command -deactivate").
+#include "core/idleinhibit.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QDBusPendingCallWatcher;
+class QProcess;
+class QTimer;
+
+namespace tavrel {
+
+class IdleInhibitor final : public QObject {
+public:
+    // Follows `window` (a child of it, so it goes with it): inhibits while the
+    // window is shown, and hands the inhibition back when the window is
+    // hidden or closed, or when this object is destroyed, whichever comes first.
+    explicit IdleInhibitor(QObject *window);
+    ~IdleInhibitor() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void start();
+    void stop();
+    void answered(QDBusPendingCallWatcher *watcher);
+    void unInhibit(std::uint32_t cookie);
+    void deactivateXScreenSaver();
+
+    WakeMethod m_method = WakeMethod::None;
+    BusInhibition m_bus;
+    QDBusPendingCallWatcher *m_pending = nullptr;
+    QTimer *m_timer = nullptr;
+    QProcess *m_command = nullptr;
+    std::string m_commandPath;
+};
+
+} // namespace tavrel
