@@ -4,6 +4,7 @@
 // pictures as well and the window must draw from them, pixel for pixel.
 #include "core/errors.h"
 #include "platform/jpegloader.h"
+#include "platform/rawpicture.h"
 #include "platform/sectionpreload.h"
 #include "ui/bkg.h"
 #include "ui/errorreport.h"
@@ -11,6 +12,7 @@
 
 #include <QBackingStore>
 #include <QPainter>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -168,13 +170,31 @@ private slots:
         QVERIFY(m_reports.isEmpty());
     }
 
+    // The frame's pictures too: at ratio 2 the title is drawn from its 2x
+    // picture, pixel for pixel; at ratio 1 from the 1x one.
+    void theFramesPicturesComeAtTheScreensRatio()
+    {
+        TSaverForm &f = make();
+        const QString name = m_scale == 2 ? QStringLiteral(":/art/title@2x.px") : QStringLiteral(":/art/title.px");
+        const QResource resource(name);
+        QVERIFY2(resource.isValid(), qPrintable(name));
+        const QImage title = decodeRawPicture(resource.data(), resource.size()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(title.size(), f.Image2->size() * m_scale);
+        QCoreApplication::processEvents();
+        QPaintDevice *store = f.backingStore()->paintDevice();
+        QCOMPARE(store->devType(), int(QInternal::Image));
+        const QPoint at = f.Image2->mapTo(&f, QPoint(0, 0)) * m_scale;
+        const QImage onScreen = static_cast<QImage *>(store)->copy(QRect(at, title.size())).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(onScreen == title);
+    }
+
     // The position label draws a number from glyphs placed once, not laid
     // out on every tick: the pixels must be those of the text drawn plainly.
     void thePositionLabelDrawsWhatPlainTextDraws()
     {
         TSaverForm &f = make();
         TValueLabel *label = f.Label4;
-        for (const QString text : {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
+        for (const QString &text : {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
                                    QStringLiteral("31550"), QStringLiteral("9081726354"),
                                    QStringLiteral("scroll position")}) {
             label->setText(text);
