@@ -58,6 +58,10 @@ class TestPanorama : public QObject {
             if (const auto next = sectionToPrefetch(position, f->Image1->Tag, true))
                 p->prefetch(f->sectionPath(*next), f->sectionView(*next, position, true));
         });
+        // The test ticks by hand: no timer moves the picture between a frame
+        // and its check.
+        f->Timer3->setEnabled(false);
+        f->Timer2->setEnabled(false);
         f->show();
         if (!QTest::qWaitForWindowExposed(f))
             qFatal("the window was never exposed");
