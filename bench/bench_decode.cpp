@@ -10,6 +10,7 @@
 // Usage: bench_decode <file.jpg> [repeats]
 // Prints: name: value unit
 #include "platform/jpegloader.h"
+#include "platform/sectiontiles.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -63,7 +64,7 @@ int main(int argc, char **argv)
     std::vector<unsigned char> buffer3(static_cast<std::size_t>(pitch3) * h, 0);
     std::vector<unsigned char> buffer4(static_cast<std::size_t>(pitch4) * h, 0);
 
-    std::vector<double> floorMs, oursMs, floor32Ms, ours32Ms, qtMs;
+    std::vector<double> floorMs, oursMs, floor32Ms, ours32Ms, qtMs, openMs, passMs;
     for (int i = 0; i < repeats + 1; ++i) {   // round 0 warms the caches and is dropped
         auto t0 = Clock::now();
         if (tjDecompress2(tj, bytes.data(), bytes.size(), buffer3.data(), w, pitch3, h, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0)
@@ -89,6 +90,18 @@ int main(int argc, char **argv)
         t0 = Clock::now();
         ok &= !QImageReader(QString::fromStdString(path)).read().isNull();
         const double q = msSince(t0);
+
+        // The program's own load: the file opened in tiles for a view of a
+        // 1920-pixel screen (every byte read, the view's tiles decoded), then
+        // one pass for the view's tiles further on.
+        t0 = Clock::now();
+        auto tiles = tavrel::SectionTiles::open(path, 1, 0, 1905);
+        const double op = msSince(t0);
+        const tavrel::TileSpan later = tiles->grid().wanted(6000, 1905);
+        t0 = Clock::now();
+        tiles->ensure(later);
+        const double pass = msSince(t0);
+        tiles.reset();
         if (!ok)
             return 1;
         if (i == 0)
@@ -98,6 +111,8 @@ int main(int argc, char **argv)
         floor32Ms.push_back(f32);
         ours32Ms.push_back(o32);
         qtMs.push_back(q);
+        openMs.push_back(op);
+        passMs.push_back(pass);
     }
     tjDestroy(tj);
 
@@ -112,5 +127,11 @@ int main(int argc, char **argv)
     std::printf("decode_vs_qt: %.3f ratio\n", o / q);
     std::printf("decode_rgb32_vs_floor: %.3f ratio\n", o32 / f32);
     std::printf("decode_rgb32_vs_qt: %.3f ratio\n", o32 / q);
+    // The section loading the program does: against the floor of a whole decode.
+    const double op = median(openMs), pass = median(passMs);
+    std::printf("decode_tiles_open_ms: %.1f ms\n", op);
+    std::printf("decode_tiles_pass_ms: %.1f ms\n", pass);
+    std::printf("decode_tiles_open_vs_floor: %.3f ratio\n", op / f32);
+    std::printf("decode_tiles_pass_vs_floor: %.3f ratio\n", pass / f32);
     return 0;
 }

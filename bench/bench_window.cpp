@@ -17,6 +17,7 @@
 #include "ui/bkg.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
@@ -73,8 +74,9 @@ struct ProgramFolder {
     explicit ProgramFolder(const std::string &binDir, const char *ini)
     {
         path = dir.path().toStdString() + "/";
-        for (const char *name : {"tavrela.jpg", "tavrelb.jpg"})
-            QFile::copy(QString::fromStdString(binDir + "/" + name), QString::fromStdString(path + name));
+        for (const char *name : {"tavrela.jpg", "tavrelb.jpg", "tavrela@2x.jpg", "tavrelb@2x.jpg"})
+            if (QFile::exists(QString::fromStdString(binDir + "/" + name)))
+                QFile::copy(QString::fromStdString(binDir + "/" + name), QString::fromStdString(path + name));
         std::ofstream(path + "tavrelsvr.ini") << ini;
     }
 };
@@ -93,14 +95,21 @@ struct Saver {
         o.mode = ModeRun;
         o.programDir = folder.path;
         o.positionStorePath = folder.path + "Tavrel.INI";
-        o.screenSize = QSize(1920, 1080);
+        // The screen's logical size: 1920 x 1080 on the bench's X server, half
+        // that at a device pixel ratio of 2.
+        o.screenSize = QGuiApplication::primaryScreen()->size();
         if (preload) {
             // As start-up builds it: 32-bit pixels, the screen's own format.
-            preloader = std::make_unique<SectionPreloader>(
-                [](const std::string &p) { return loadJpeg(p, QImage::Format_RGB32); });
-            o.loadPicture = [p = preloader.get()](const std::string &path) { return p->take(path); };
+            preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
+                return SectionTiles::open(path, view.scale, view.left, view.width);
+            });
+            o.loadSection = [p = preloader.get()](const std::string &path, SectionView view) {
+                return p->take(path, view);
+            };
         } else {
-            o.loadPicture = [](const std::string &path) { return loadJpeg(path); };
+            o.loadSection = [](const std::string &path, SectionView view) {
+                return SectionTiles::open(path, view.scale, view.left, view.width);
+            };
         }
         form = std::make_unique<TSaverForm>(o);
         if (preloader) {
@@ -109,12 +118,18 @@ struct Saver {
             QObject::connect(f, &TSaverForm::ticked, f, [f, p](int position) {
                 const bool forward = f->settings.TopicJump || f->settings.ScrollStep >= 0;
                 if (auto next = sectionToPrefetch(position, f->Image1->Tag, forward))
-                    p->prefetch(f->ProgramDir + (*next == Section::A ? "tavrela.jpg" : "tavrelb.jpg"));
+                    p->prefetch(f->sectionPath(*next), f->sectionView(*next, position, forward));
             });
         }
         form->show();
-        settle();
-        if (form->Image1->image().isNull())
+        // The window activates itself once its first frame is exposed (which
+        // loads the first section); wait for that, so it cannot come in the
+        // middle of a measurement.
+        QElapsedTimer waited;
+        waited.start();
+        while (!form->Image1->section() && waited.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!form->Image1->section())
             form->FormActivate();
         settle();
     }
@@ -147,6 +162,8 @@ struct Saver {
 
 const char *DefaultIni = "[settings]\nspeed=50\npixels=1\nfixed size=1\n";
 
+std::string Suffix;   // "_2x" for the runs at a device pixel ratio of 2
+
 int stall(const std::string &binDir, int repeats)
 {
     ProgramFolder folder(binDir, DefaultIni);
@@ -177,11 +194,11 @@ int stall(const std::string &binDir, int repeats)
         }
         std::vector<double> all = split;
         all.insert(all.end(), wrap.begin(), wrap.end());
-        const char *name = preload ? "switch_stall" : "switch_stall_sync";
-        std::printf("%s_split_median_ms: %.2f ms\n", name, median(split));
-        std::printf("%s_wrap_median_ms: %.2f ms\n", name, median(wrap));
-        std::printf("%s_median_ms: %.2f ms\n", name, median(all));
-        std::printf("%s_max_ms: %.2f ms\n", name, maxOf(all));
+        const std::string name = std::string(preload ? "switch_stall" : "switch_stall_sync") + Suffix;
+        std::printf("%s_split_median_ms: %.2f ms\n", name.c_str(), median(split));
+        std::printf("%s_wrap_median_ms: %.2f ms\n", name.c_str(), median(wrap));
+        std::printf("%s_median_ms: %.2f ms\n", name.c_str(), median(all));
+        std::printf("%s_max_ms: %.2f ms\n", name.c_str(), maxOf(all));
         std::fflush(stdout);
     }
     return 0;
@@ -247,19 +264,15 @@ int repaint(const std::string &binDir, int ticks, int step)
 }
 
 // Processor time (user + system, all threads) one auto-scroll tick costs with
-// its repaint and flush, ticks back to back. `rgb32`: the section held as
-// 32-bit pixels instead of the loader's 24-bit ones.
+// its repaint and flush, ticks back to back.
 int tickCost(const std::string &binDir, int ticks, int step, const std::string &variant)
 {
     ProgramFolder folder(binDir, DefaultIni);
     Saver s(folder, false);
-    const bool rgb32 = variant.find("rgb32") != std::string::npos;
     if (variant.find("nobar") != std::string::npos)
         s.form->ScrollBar1->hide();
     if (variant.find("nolabel") != std::string::npos)
         s.form->Label4->hide();
-    if (rgb32)
-        s.form->Image1->setImage(s.form->Image1->image().convertToFormat(QImage::Format_RGB32));
     s.form->settings.ScrollStep = step;
     s.form->ScrollBar1->setValue(1000);
     settle();
@@ -295,7 +308,7 @@ int rss(const std::string &binDir, bool preload, int step)
         last = p;
     }
     settle();
-    std::printf("%s: %.1f MB\n", preload ? "rss_mb" : "rss_sync_mb", statusKb("VmHWM:") / 1024.0);
+    std::printf("%s%s: %.1f MB\n", preload ? "rss_mb" : "rss_sync_mb", Suffix.c_str(), statusKb("VmHWM:") / 1024.0);
     std::fprintf(stderr, "  %d ticks, %d wraps\n", ticks, wraps);
     return 0;
 }
@@ -322,7 +335,7 @@ int startupParts(const std::string &binDir, Clock::time_point t0, double appMs)
     form.show();
     QApplication::processEvents();
     const double show = lap();
-    if (form.Image1->image().isNull())
+    if (!form.Image1->section())
         form.FormActivate();
     const double load = lap();
     form.repaint();
@@ -348,6 +361,8 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string mode = args.size() > 0 ? args[0] : "";
     const std::string binDir = args.size() > 1 ? args[1] : TAVREL_BIN_DIR;
+    if (args.size() > 3 && args[3] == "2x")
+        Suffix = "_2x";
     if (mode == "startup")
         return startupParts(binDir, t0, appMs);
     if (mode == "stall")

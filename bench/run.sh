@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Builds the program and the benchmarks in release mode (own build folder) and
 # prints one line per figure: `name: value unit`. Needs Xvfb; takes about
-# three minutes, most of it the two 30 s CPU samples.
+# five minutes, most of it the 20 s CPU samples.
 #   TAVREL_BENCH_BUILD  build folder (default: build-bench beside the sources)
-#   TAVREL_CPU_SECONDS  length of each CPU sample (default 30)
+#   TAVREL_CPU_SECONDS  length of each CPU sample (default 20)
+#   TAVREL_CPU_ROUNDS   saver/scroller sample pairs per speed (default 2)
 #   TAVREL_BENCH_ONLY   measure only the figures whose names contain this word
 #                       (for example `startup` or `cpu`); default: all
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${TAVREL_BENCH_BUILD:-$ROOT/build-bench}
-CPU_SECONDS=${TAVREL_CPU_SECONDS:-30}
+CPU_SECONDS=${TAVREL_CPU_SECONDS:-20}
+CPU_ROUNDS=${TAVREL_CPU_ROUNDS:-2}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON >/dev/null
-ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_firstframe >/dev/null
+ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_scroller bench_firstframe >/dev/null
 
 BIN=$BUILD/bin
 B=$BUILD/bench
@@ -39,7 +41,8 @@ export QT_QPA_PLATFORM=xcb
 # A private X server, black root (the start-up timer looks for pixels on it).
 exec 3>"$WORK/display"
 Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -br -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
+XPID=$!
+PIDS+=($XPID)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$WORK/display")
@@ -48,6 +51,10 @@ export DISPLAY=:$(head -n1 "$WORK/display")
 PROG=$WORK/prog
 mkdir -p "$PROG"
 cp "$BIN/Tavrel.scr" "$BIN/tavrela.jpg" "$BIN/tavrelb.jpg" "$PROG/"
+# The 2x sections, for a screen of device pixel ratio 2, where the build has them.
+for f in "$BIN"/tavrel?@2x.jpg; do [ -e "$f" ] && cp "$f" "$PROG/"; done
+HAVE2X=0
+[ -e "$PROG/tavrela@2x.jpg" ] && HAVE2X=1
 settings() { printf '[settings]\nspeed=%s\npixels=%s\nfixed size=1\n' "$1" "$2" >"$PROG/tavrelsvr.ini"; }
 settings 50 1
 
@@ -68,18 +75,38 @@ step() {
 
 # --- In-process figures ------------------------------------------------------
 step decode_vs_floor env QT_QPA_PLATFORM=offscreen "$B/bench_decode" "$BIN/tavrelb.jpg" 15
-step switch_stall "$B/bench_window" stall "$BIN" 10
-step repaint "$B/bench_window" repaint "$BIN" 200 1
-step rss_sync_mb "$B/bench_window" rss-sync "$BIN" 40
-step rss_mb "$B/bench_window" rss "$BIN" 40
+step switch_stall "$B/bench_window" stall "$PROG" 10
+step repaint "$B/bench_window" repaint "$PROG" 200 1
+step rss_sync_mb "$B/bench_window" rss-sync "$PROG" 40
+step rss_mb "$B/bench_window" rss "$PROG" 40
+# The same on a screen of device pixel ratio 2 (the window then takes the 2x
+# sections where they are there; the logical screen is half the X screen).
+[ "$HAVE2X" = 1 ] || echo "note: no 2x sections in $BIN; the 2x figures use the 1x ones" >&2
+step switch_stall_2x env QT_SCALE_FACTOR=2 "$B/bench_window" stall "$PROG" 10 2x
+step rss_mb_2x env QT_SCALE_FACTOR=2 "$B/bench_window" rss "$PROG" 40 2x
 
 # --- The real program under Xvfb ----------------------------------------------
-# CPU share of Tavrel.scr while it scrolls, hosted in a window of the screen's
-# size (the hosted mode scrolls at once, as a daemon-started saver does).
-cpu_pct() {
-    local name=$1 host hostpid pid t0 t1 hz
-    wanted "$name" || return 0
-    settings "$2" "$3"
+# CPU time of a program plus the X server over CPU_SECONDS (both from
+# /proc/<pid>/stat), the program started beforehand by the caller.
+cpu_sample() {   # pid -> prints processor seconds (program + X server)
+    local pid=$1 p0 x0 p1 x1
+    ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+    sleep 3   # start-up and the first section load are not part of the sample
+    p0=$(ticks "$pid") && x0=$(ticks "$XPID") || return 1
+    sleep "$CPU_SECONDS"
+    p1=$(ticks "$pid") && x1=$(ticks "$XPID") || return 1
+    awk -v a="$((p1 - p0))" -v x="$((x1 - x0))" -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%.3f %.3f\n", a / hz, x / hz }'
+}
+stop() {
+    kill "$@" 2>/dev/null || true
+    wait "$@" 2>/dev/null || true
+}
+# The saver scrolling in a host window of the screen's size (the hosted mode
+# scrolls at once, as a daemon-started saver does).
+saver_cpu() {
+    local host hostpid pid out
+    settings "$1" "$2"
     "$B/bench_barewindow" --host >"$WORK/host.id" &
     hostpid=$!
     PIDS+=($hostpid)
@@ -88,23 +115,44 @@ cpu_pct() {
     "$PROG/Tavrel.scr" -window-id "$host" >"$WORK/tavrel.log" 2>&1 &
     pid=$!
     PIDS+=($pid)
-    sleep 3   # start-up and the first section load are not part of the sample
-    ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$pid/stat"; }
-    hz=$(getconf CLK_TCK)
-    if t0=$(ticks 2>/dev/null) && sleep "$CPU_SECONDS" && t1=$(ticks 2>/dev/null); then
-        awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$CPU_SECONDS" -v n="$name" \
-            'BEGIN { printf "%s: %.2f %%\n", n, (b - a) / hz / s * 100 }'
-    else
-        echo "$name: failed (the program ended early)"
-        sed 's/^/  /' "$WORK/tavrel.log" >&2
-        FAILED=1
-    fi
-    kill "$pid" "$hostpid" 2>/dev/null || true
-    wait "$pid" "$hostpid" 2>/dev/null || true
+    out=$(cpu_sample "$pid") || { sed 's/^/  /' "$WORK/tavrel.log" >&2; stop "$pid" "$hostpid"; return 1; }
+    stop "$pid" "$hostpid"
     rm -f "$WORK/host.id"
+    echo "$out"
 }
-cpu_pct cpu_scroll_default_pct 50 1
-cpu_pct cpu_scroll_fast_pct 10 4
+# The reference: a bare window moving a strip of the same section, same delay
+# and step, in the same X server.
+scroller_cpu() {
+    local pid out
+    "$B/bench_scroller" "$PROG/tavrela.jpg" "$1" "$2" >"$WORK/scroller.log" 2>&1 &
+    pid=$!
+    PIDS+=($pid)
+    out=$(cpu_sample "$pid") || { sed 's/^/  /' "$WORK/scroller.log" >&2; stop "$pid"; return 1; }
+    stop "$pid"
+    echo "$out"
+}
+# Saver and reference in turn, CPU_ROUNDS times each; sums compared.
+cpu_vs_scroller() {
+    local name=$1 delay=$2 step=$3 r s x sp=0 sx=0 rp=0 rx=0
+    for ((r = 0; r < CPU_ROUNDS; r++)); do
+        read -r s x < <(saver_cpu "$delay" "$step") || return 1
+        [ -n "$s" ] || return 1
+        sp=$(awk -v a="$sp" -v b="$s" 'BEGIN { print a + b }'); sx=$(awk -v a="$sx" -v b="$x" 'BEGIN { print a + b }')
+        read -r s x < <(scroller_cpu "$delay" "$step") || return 1
+        [ -n "$s" ] || return 1
+        rp=$(awk -v a="$rp" -v b="$s" 'BEGIN { print a + b }'); rx=$(awk -v a="$rx" -v b="$x" 'BEGIN { print a + b }')
+    done
+    awk -v sp="$sp" -v sx="$sx" -v rp="$rp" -v rx="$rx" -v t="$((CPU_SECONDS * CPU_ROUNDS))" -v n="$name" 'BEGIN {
+        printf "%s_saver_pct: %.2f %%\n", n, sp / t * 100
+        printf "%s_saver_x_pct: %.2f %%\n", n, sx / t * 100
+        printf "%s_scroller_pct: %.2f %%\n", n, rp / t * 100
+        printf "%s_scroller_x_pct: %.2f %%\n", n, rx / t * 100
+        printf "%s_process_only: %.2f ratio\n", n, sp / rp
+        printf "%s: %.2f ratio\n", n, (sp + sx) / (rp + rx)
+    }'
+}
+step cpu_vs_scroller_default cpu_vs_scroller cpu_vs_scroller_default 50 1
+step cpu_vs_scroller_fast cpu_vs_scroller cpu_vs_scroller_fast 10 4
 
 # Start-up: exec to the first frame that shows the picture (run mode, position
 # 0), against a bare Qt program showing one empty window; same server, same run.
@@ -112,7 +160,7 @@ cpu_pct cpu_scroll_fast_pct 10 4
 # first text drawn costs any program (startup_text is not a target).
 settings 50 1
 rm -rf "$WORK/home/.config"/*
-if ! wanted startup_ms; then
+if ! wanted startup; then
     :
 elif tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") &&
    bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log") &&
@@ -122,6 +170,7 @@ elif tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG
     echo "$text"
     awk -v t="${text#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_text: %.2f ratio\n", (t + 0) / (b + 0) }'
     awk -v t="${tavrel#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_ms: %.2f ratio\n", (t + 0) / (b + 0) }'
+    awk -v t="${tavrel#*: }" -v b="${text#*: }" 'BEGIN { printf "startup_vs_text: %.2f ratio\n", (t + 0) / (b + 0) }'
 else
     echo "startup_ms: failed"
     sed 's/^/  /' "$WORK/ff.log" >&2

@@ -165,12 +165,17 @@ bool displayGiven() {
 // format: drawing it needs no conversion on each frame. In run mode the first
 // section decodes while Qt starts and the window is built, on this one worker
 // thread: a second decode thread would compete with the starting user
-// interface for the cores (on two cores it slows both down).
+// interface for the cores (on two cores it slows both down). The screen is
+// not known yet: the first section opens with the tiles of a view this wide
+// at its start, which covers the panel on screens up to about 2000 pixels
+// wide (a wider one decodes the rest when it paints).
+constexpr int StartupViewWidth = 2048;
 std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
-    auto preloader = std::make_unique<SectionPreloader>(
-        [](const std::string &path) { return loadJpeg(path, QImage::Format_RGB32, 1); });
+    auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
+        return SectionTiles::open(path, view.scale, view.left, view.width);
+    });
     if (cl.mode == ModeRun)
-        preloader->prefetch(programDir() + "tavrela.jpg");
+        preloader->prefetch(programDir() + "tavrela.jpg", SectionView{0, StartupViewWidth, 1});
     return preloader;
 }
 
@@ -248,7 +253,9 @@ TSaverForm *createSaverWindow(const CommandLine &cl, const HostWindow &host, Sec
     options.mode = cl.mode;
     options.programDir = programDir();
     options.positionStorePath = positionStorePath();
-    options.loadPicture = [preloader](const std::string &path) { return preloader->take(path); };
+    options.loadSection = [preloader](const std::string &path, SectionView view) {
+        return preloader->take(path, view);
+    };
     options.hostWindow = host.id;
     options.hostSize = host.size;
     options.hosted = cl.hosted;
@@ -270,7 +277,7 @@ TSaverForm *createSaverWindow(const CommandLine &cl, const HostWindow &host, Sec
     QObject::connect(form, &TSaverForm::ticked, form, [form, preloader](int position) {
         const bool forward = form->settings.TopicJump || form->settings.ScrollStep >= 0;
         if (const auto next = sectionToPrefetch(position, form->Image1->Tag, forward))
-            preloader->prefetch(form->ProgramDir + (*next == Section::A ? "tavrela.jpg" : "tavrelb.jpg"));
+            preloader->prefetch(form->sectionPath(*next), form->sectionView(*next, position, forward));
     });
     return form;
 }

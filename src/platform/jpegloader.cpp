@@ -57,7 +57,13 @@ struct FdCloser {
 
 std::string decoderReason(tjhandle handle)
 {
-    std::string message = tjGetErrorStr2(handle);
+    return jpegErrorReason(tjGetErrorStr2(handle));
+}
+
+} // namespace
+
+std::string jpegErrorReason(std::string message)
+{
     if (message.find("Premature end") != std::string::npos)
         return "the file is truncated";
     if (message.find("Not a JPEG") != std::string::npos)
@@ -115,6 +121,8 @@ std::string unsupportedKind(const unsigned char *data, std::size_t size)
     }
     return {};
 }
+
+namespace {
 
 // --- Two-band decode -----------------------------------------------------------
 //
@@ -345,10 +353,8 @@ QImage newPicture(int width, int height, QImage::Format format)
 
 } // namespace
 
-QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format,
-                  int threads)
+QSize checkJpegHeader(const unsigned char *data, std::size_t size, const std::string &name)
 {
-    const bool rgb32 = format == QImage::Format_RGB32;
     if (size == 0)
         fail(name, "the file is empty");
     // Every JPEG stream opens with the SOI marker; checking it here gives a
@@ -375,6 +381,19 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
         fail(name, "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height)
                        + " pixels, at most " + std::to_string(MaxJpegPixels) + " are allowed)");
 
+    return QSize(width, height);
+}
+
+QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format,
+                  int threads)
+{
+    const bool rgb32 = format == QImage::Format_RGB32;
+    const QSize dims = checkJpegHeader(data, size, name);
+    const int width = dims.width(), height = dims.height();
+    std::unique_ptr<void, HandleCloser> handle(tjInitDecompress());
+    if (!handle)
+        fail(name, "the JPEG decoder cannot be started");
+
     QImage image = newPicture(width, height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull())
         fail(name, "there is not enough memory for " + std::to_string(width) + " x " + std::to_string(height)
@@ -398,7 +417,7 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
     return image;
 }
 
-QImage loadJpeg(const std::string &path, QImage::Format format, int threads)
+JpegBytes readJpegFile(const std::string &path)
 {
     // O_NONBLOCK keeps a FIFO under the picture's name from blocking the
     // open; it changes nothing for a regular file.
@@ -438,7 +457,13 @@ QImage loadJpeg(const std::string &path, QImage::Format format, int threads)
             break; // the file shrank while it was read
         done += static_cast<std::size_t>(n);
     }
-    return decodeJpeg(buffer.get(), done, path, format, threads);
+    return {std::move(buffer), done};
+}
+
+QImage loadJpeg(const std::string &path, QImage::Format format, int threads)
+{
+    const JpegBytes bytes = readJpegFile(path);
+    return decodeJpeg(bytes.data.get(), bytes.size, path, format, threads);
 }
 
 } // namespace tavrel

@@ -10,6 +10,7 @@
 // thread (a decode ahead of time, while the user-interface thread is busy,
 // then does not compete with it for the cores).
 #include <QImage>
+#include <memory>
 #include <string>
 
 namespace tavrel {
@@ -19,6 +20,18 @@ inline constexpr long long MaxJpegPixels = 64LL * 1000 * 1000;
 // `format`: QImage::Format_RGB888 or QImage::Format_RGB32 (any other is taken
 // as RGB888).
 QImage loadJpeg(const std::string &path, QImage::Format format = QImage::Format_RGB888, int threads = 2);
+// A picture file's bytes, read whole; throws LoadError as loadJpeg does for a
+// file that is missing, unreadable, empty or too large.
+struct JpegBytes {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+};
+JpegBytes readJpegFile(const std::string &path);
+// What the decoder's message `message` means, as loadJpeg's messages say it.
+std::string jpegErrorReason(std::string message);
+// The picture's size from the header of the JPEG bytes; throws LoadError as
+// decodeJpeg does for bytes that are no JPEG or ask for too many pixels.
+QSize checkJpegHeader(const unsigned char *data, std::size_t size, const std::string &name);
 // The same for bytes in memory; `name` is used in messages.
 QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name,
                   QImage::Format format = QImage::Format_RGB888, int threads = 2);

@@ -45,11 +45,11 @@ void SectionPreloader::clear()
 {
     wait();
     m_path.clear();
-    m_image = QImage();
+    m_image.reset();
     m_error = nullptr;
 }
 
-void SectionPreloader::prefetch(const std::string &path)
+void SectionPreloader::prefetch(const std::string &path, SectionView view)
 {
     if (!m_done.load(std::memory_order_acquire))
         return;   // one decode at a time; never block the caller
@@ -63,9 +63,9 @@ void SectionPreloader::prefetch(const std::string &path)
     m_id = *id;
     m_done.store(false, std::memory_order_release);
     try {
-        m_worker = m_start([this, path] {
+        m_worker = m_start([this, path, view] {
             try {
-                m_image = m_load(path);
+                m_image = m_load(path, view);
             } catch (...) {
                 m_error = std::current_exception();
             }
@@ -78,13 +78,13 @@ void SectionPreloader::prefetch(const std::string &path)
     }
 }
 
-QImage SectionPreloader::take(const std::string &path)
+SectionPreloader::Picture SectionPreloader::take(const std::string &path, SectionView view)
 {
     if (m_path == path) {
         wait();
         const std::optional<FileId> now = identify(path);
         const bool current = now && *now == m_id;
-        QImage image = std::move(m_image);
+        Picture image = std::move(m_image);
         std::exception_ptr error = m_error;
         clear();
         if (current) {
@@ -94,7 +94,7 @@ QImage SectionPreloader::take(const std::string &path)
         }
         // Changed or removed since the preload: load it as if there had been none.
     }
-    return m_load(path);
+    return m_load(path, view);
 }
 
 } // namespace tavrel

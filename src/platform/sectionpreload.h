@@ -12,12 +12,14 @@
 // system refuses a thread) is no error: that preload is dropped and the switch
 // loads the file itself, with its usual report if that fails too.
 #include "core/sectionmodel.h"
+#include "core/tileplan.h"
+#include "platform/sectiontiles.h"
 
-#include <QImage>
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,7 +39,9 @@ std::optional<Section> sectionToPrefetch(int position, int sectionFlag, bool for
 
 class SectionPreloader final {
 public:
-    using Loader = std::function<QImage(const std::string &path)>;
+    using Picture = std::unique_ptr<SectionTiles>;
+    // Opens `path` for a first view (see SectionTiles::open).
+    using Loader = std::function<Picture(const std::string &path, SectionView view)>;
     // Starts the worker running `work`; throws std::system_error when the
     // system refuses a thread. Tests pass one that refuses.
     using Starter = std::function<std::thread(std::function<void()> work)>;
@@ -51,16 +55,18 @@ public:
     // being decoded. Cheap when there is nothing to do (one stat), so it may be
     // called on every tick. While a decode of another file is running it does
     // nothing; a later call starts the new one. A missing file is not preloaded.
-    void prefetch(const std::string &path);
+    void prefetch(const std::string &path, SectionView view = {});
 
     // The picture of `path`: the preloaded one when the file is unchanged since
     // the preload read it (waiting for a decode still running), else a load now.
     // Throws what the loader throws, the kept error of a failed preload included.
     // The preloaded picture is handed over, not kept.
-    QImage take(const std::string &path);
+    Picture take(const std::string &path, SectionView view = {});
 
     // True while a preloaded picture (or its error) is held or being decoded.
     bool holds(const std::string &path) const { return !m_path.empty() && m_path == path; }
+    // True while a decode runs on the worker.
+    bool busy() const { return !m_done.load(std::memory_order_acquire); }
 
 private:
     struct FileId {
@@ -79,7 +85,7 @@ private:
     // Written by the worker, read only after wait().
     std::string m_path;          // the file held or being decoded; empty: none
     FileId m_id;                 // the file as it was before the worker read it
-    QImage m_image;
+    Picture m_image;
     std::exception_ptr m_error;
 };
 

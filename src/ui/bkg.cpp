@@ -51,7 +51,7 @@ void setColors(QWidget *w, const QColor &text, const QColor &background = QColor
 // Image1's Tag mirrors the section flag after every step of the model, also
 // when a load failed half-way.
 struct MirrorSectionFlag {
-    TPanoramaImage *image;
+    TPanoramaView *image;
     const SectionModel &model;
     ~MirrorSectionFlag() { image->Tag = model.SectionFlag(); }
 };
@@ -197,10 +197,10 @@ void TSaverForm::buildControls() {
     Panel4 = new TPanel(Panel1);
     Panel4->setColor(Maroon);
     place(Panel4, d.Panel4);
-    Image1 = new TPanoramaImage(Panel4);
-    Image1->setGeometry(-8, 8, 785, 297);
+    Image1 = new TPanoramaView(Panel4);
+    Image1->setLeft(-8);
     Image1->setCursor(Qt::ForbiddenCursor);
-    connect(Image1, &TPanoramaImage::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
+    connect(Image1, &TPanoramaView::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
     Label3 = new TClickLabel(Panel4);
     Label3->setGeometry(168, 128, 352, 49);
     Label3->setWordWrap(true);
@@ -363,7 +363,7 @@ void TSaverForm::FormActivate() {
         setCursor(Qt::ArrowCursor);
     MirrorSectionFlag mirror{Image1, m_sections};
     struct ShowPicture {   // also when the activation failed: the state it left stays
-        TPanoramaImage *image;
+        TPanoramaView *image;
         ~ShowPicture() { image->show(); }
     } showPicture{Image1};
     m_sections.activate(settings.ResumeFromLast, ProgramDir);
@@ -481,13 +481,17 @@ void TSaverForm::ScrollBar1Change() {
 
 void TSaverForm::setPositionLabel(int value) { Label4->setText(QString::number(value)); }
 
-void TSaverForm::setImageLeft(int left) {
-    if (Image1->x() != left)
-        Image1->move(left, 8);
+void TSaverForm::setImageLeft(int left) { Image1->setLeft(left); }
+
+int TSaverForm::sectionScale(Section section) const {
+    if (devicePixelRatio() < 2)
+        return 1;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ProgramDir + sectionFileName(section, 2), ec) ? 2 : 1;
 }
 
 std::string TSaverForm::sectionPath(Section section) const {
-    return ProgramDir + (section == Section::A ? "tavrela.jpg" : "tavrelb.jpg");
+    return ProgramDir + sectionFileName(section, sectionScale(section));
 }
 
 bool TSaverForm::sectionFileExists(Section section) const {
@@ -495,9 +499,17 @@ bool TSaverForm::sectionFileExists(Section section) const {
     return std::filesystem::is_regular_file(sectionPath(section), ec);
 }
 
+SectionView TSaverForm::sectionView(Section section, int position, bool forward) const {
+    return {sectionViewLeft(section, position, forward), Panel4->width(), sectionScale(section)};
+}
+
 void TSaverForm::loadSection(Section section) {
-    QImage image = m_options.loadPicture(sectionPath(section));
-    Image1->setImage(std::move(image));
+    const std::string path = sectionPath(section);
+    const SectionView view = sectionView(section, position(), true);
+    if (m_options.loadSection)
+        Image1->setSection(m_options.loadSection(path, view));
+    else
+        Image1->setSection(SectionTiles::fromImage(m_options.loadPicture(path), view.scale));
 }
 
 void TSaverForm::showMissingFile(const std::string &caption) {

@@ -7,6 +7,9 @@
 #include "core/saverstate.h"
 #include "core/sectionmodel.h"
 #include "core/settings.h"
+#include "core/tileplan.h"
+#include "platform/sectiontiles.h"
+#include "ui/panoramaview.h"
 #include "ui/savertimer.h"
 #include "ui/widgets.h"
 
@@ -37,7 +40,10 @@ struct SaverOptions {
     bool hosted = false;
     std::string programDir;         // folder of the executable, ending in "/"
     std::string positionStorePath;  // full path of the PositionStore file
-    // Loads a section picture; throws LoadError. Tests pass their own.
+    // Opens a section picture for its first view; throws LoadError. Start-up
+    // passes the preloader's; without it, loadPicture's picture is cut into
+    // tiles (tests pass their own).
+    std::function<std::unique_ptr<SectionTiles>(const std::string &path, SectionView view)> loadSection;
     std::function<QImage(const std::string &path)> loadPicture;
     // Screen size for the layout; by default the primary screen's.
     std::optional<QSize> screenSize;
@@ -86,6 +92,11 @@ public:
     int NextTopicPosition = 0;
     std::string ProgramDir;
     const SaverLayout &layout() const { return m_layout; }
+    // A section's file: the 2x picture on a screen of twice the density where
+    // it is there, else the 1x one; and the view it is opened for when it is
+    // loaded at `position`.
+    std::string sectionPath(Section section) const;
+    SectionView sectionView(Section section, int position, bool forward) const;
     SectionModel &sections() { return m_sections; }
 
     // Controls, named as on the form.
@@ -101,7 +112,7 @@ public:
     TPicture *Image2;
     TPictureButton *BitBtn2, *BitBtn1;
     TPanel *Panel4;
-    TPanoramaImage *Image1;
+    TPanoramaView *Image1;
     TClickLabel *Label3;
     TPanel *Panel3;
     TMemo *Memo1;
@@ -138,7 +149,7 @@ private:
     void activate();   // an activation the saver acts on: focus, then FormActivate
     void savePositionStore();
     QSize screenSize() const;
-    std::string sectionPath(Section section) const;
+    int sectionScale(Section section) const;
     CaptionTexts captionTexts() const;
     void setCaptions(const Captions &captions);
     Captions currentCaptions() const;

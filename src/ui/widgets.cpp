@@ -2,7 +2,10 @@
 
 #include "platform/rawpicture.h"
 
+#include <QApplication>
+#include <QGlyphRun>
 #include <QKeyEvent>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResource>
@@ -16,11 +19,23 @@
 namespace tavrel {
 
 QPixmap artPicture(const QString &name) {
-    // The build stores these resources uncompressed: their bytes are shown in place.
-    const QResource resource(QStringLiteral(":/art/") + name);
-    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
-        return QPixmap();
-    return QPixmap::fromImage(decodeRawPicture(resource.data(), resource.size()));
+    // On a screen of twice the density the picture drawn at twice the size
+    // ("tile@2x.px" beside "tile.px"), where the program has one.
+    const bool dense = qApp && qApp->devicePixelRatio() >= 2;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    for (const int ratio : {2, 1}) {
+        if (ratio == 2 && (!dense || dot < 0))
+            continue;
+        const QString file = ratio == 2 ? name.left(dot) + QStringLiteral("@2x") + name.mid(dot) : name;
+        // The build stores these resources uncompressed: their bytes are shown in place.
+        const QResource resource(QStringLiteral(":/art/") + file);
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        QPixmap pixmap = QPixmap::fromImage(decodeRawPicture(resource.data(), resource.size()));
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    }
+    return QPixmap();
 }
 
 QFont designFont(const char *family, int pixels, bool bold) {
@@ -141,12 +156,70 @@ void TValueLabel::setText(const QString &text) {
     update();
 }
 
+void TValueLabel::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange)
+        m_digits.ready = false;
+    QWidget::changeEvent(event);
+}
+
+void TValueLabel::resizeEvent(QResizeEvent *event) {
+    m_digits.ready = false;
+    QWidget::resizeEvent(event);
+}
+
+void TValueLabel::prepareDigits() {
+    m_digits = Digits();
+    m_digits.ready = true;
+    const QString all = QStringLiteral("0123456789");
+    QTextLayout layout(all, font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 10)
+        return;   // the digits need more than one font, or shaping joins them
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    const QList<QPointF> places = runs[0].positions();
+    m_digits.font = runs[0].rawFont();
+    const QList<QPointF> last = m_digits.font.advancesForGlyphIndexes({glyphs[9]}, QRawFont::SeparateAdvances);
+    for (int d = 0; d < 10; ++d) {
+        m_digits.glyph[d] = glyphs[d];
+        m_digits.advance[d] = d < 9 ? places[d + 1].x() - places[d].x() : last.value(0).x();
+    }
+    // Where drawText puts the line in the control, and its baseline.
+    m_digits.origin = QFontMetricsF(font()).boundingRect(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, all).topLeft();
+    m_digits.ascent = places[0].y() - line.y();
+    m_digits.usable = true;
+}
+
 void TValueLabel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    if (!m_digits.ready)
+        prepareDigits();
+    bool digits = m_digits.usable && !m_text.isEmpty();
+    for (const QChar c : m_text)
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digits) {
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        return;
+    }
+    QList<quint32> glyphs;
+    QList<QPointF> places;
+    qreal x = 0;
+    for (const QChar c : m_text) {
+        const int d = c.unicode() - '0';
+        glyphs.append(m_digits.glyph[d]);
+        places.append(QPointF(x, m_digits.ascent));
+        x += m_digits.advance[d];
+    }
+    QGlyphRun run;
+    run.setRawFont(m_digits.font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(places);
+    p.drawGlyphRun(m_digits.origin, run);
 }
 
 TPicture::TPicture(QWidget *parent) : TClickLabel(parent) {}
@@ -164,45 +237,16 @@ void TPicture::setTransparentFromBottomLeft() {
 void TPicture::paintEvent(QPaintEvent *event) {
     if (m_pixmap.isNull() || width() <= 0 || height() <= 0)
         return;
-    if (m_scaled.size() != size())
-        m_scaled = m_pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPainter p(this);
-    p.drawPixmap(event->rect(), m_scaled, event->rect());
-}
-
-// --- TPanoramaImage ------------------------------------------------------------------
-
-TPanoramaImage::TPanoramaImage(QWidget *parent) : QWidget(parent) {
-    // The picture covers every pixel it owns: nothing under it needs painting.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void TPanoramaImage::setImage(QImage image) {
-    m_image = std::move(image);
-    resize(m_image.size());
-    update();
-}
-
-void TPanoramaImage::paintEvent(QPaintEvent *event) {
-    QPainter p(this);
-    if (m_image.isNull()) {
-        // No section yet: the viewport's own colour, never what lay there before.
-        p.fillRect(event->rect(), parentWidget() ? parentWidget()->palette().color(QPalette::Window)
-                                                 : palette().color(QPalette::Window));
-        return;
+    // Scaled to the screen's pixels, so a 2x picture stays sharp on a dense screen.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_scaled.size() != pixels || m_scaled.devicePixelRatio() != ratio) {
+        m_scaled = m_pixmap.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(ratio);
     }
-    // Only the exposed stretch is drawn: the picture is some 20000 pixels wide.
-    const QRect r = event->rect() & m_image.rect();
-    p.drawImage(r.topLeft(), m_image, r);
-}
-
-void TPanoramaImage::mousePressEvent(QMouseEvent *event) {
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void TPanoramaImage::mouseReleaseEvent(QMouseEvent *event) {
-    if (releasedInside(this, event, m_pressed))
-        emit clicked();
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.drawPixmap(QRectF(r), m_scaled, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
 // --- TTileImage ---------------------------------------------------------------------
@@ -250,7 +294,7 @@ void TPictureButton::paintEvent(QPaintEvent *) {
     if (!m_pixmap.isNull()) {
         // Centred horizontally, at the top edge with no margin; pressed: one pixel down-right.
         const int shift = isDown() ? 1 : 0;
-        const int x = (width() - m_pixmap.width()) / 2 + shift;
+        const int x = (width() - qRound(m_pixmap.deviceIndependentSize().width())) / 2 + shift;
         p.drawPixmap(x, shift, m_pixmap);
     }
 }
@@ -323,14 +367,45 @@ TScrollBar::TScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void TScrollBar::sliderChange(SliderChange change) {
+QRect TScrollBar::styleHandle(int value) const {
     QStyleOptionSlider opt;
     initStyleOption(&opt);
-    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+    opt.sliderPosition = opt.sliderValue = value;
+    return style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
+}
+
+QRect TScrollBar::handleAt(int value) {
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    if (opt.upsideDown || orientation() != Qt::Horizontal)
+        return styleHandle(value);
+    if (!m_mapped) {
+        // Styles place the handle linearly between its places at the two ends.
+        m_first = styleHandle(minimum());
+        m_span = styleHandle(maximum()).x() - m_first.x();
+        m_mapped = true;
+    }
+    return m_first.translated(QStyle::sliderPositionFromValue(minimum(), maximum(), value, m_span), 0);
+}
+
+void TScrollBar::sliderChange(SliderChange change) {
+    if (change != SliderValueChange)
+        m_mapped = false;
+    const QRect handle = handleAt(sliderPosition());
     if (change == SliderValueChange && handle == m_paintedHandle)
         return;   // the same pixels as before: nothing to repaint
     m_paintedHandle = handle;
     QScrollBar::sliderChange(change);
+}
+
+void TScrollBar::resizeEvent(QResizeEvent *event) {
+    m_mapped = false;
+    QScrollBar::resizeEvent(event);
+}
+
+void TScrollBar::changeEvent(QEvent *event) {
+    m_mapped = false;
+    QScrollBar::changeEvent(event);
 }
 
 void TScrollBar::keyPressEvent(QKeyEvent *event) {

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QRawFont>
 #include <QWidget>
 
 namespace tavrel {
@@ -70,8 +71,23 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 private:
+    // A number changes on every tick: its digits are drawn as one glyph run
+    // from glyphs and places worked out once, without laying the text out
+    // again; the pixels are those drawText gives. Any other text is laid out.
+    struct Digits {
+        bool ready = false, usable = false;
+        QRawFont font;
+        quint32 glyph[10] = {};
+        qreal advance[10] = {};
+        QPointF origin;   // top-left of the text line in the control
+        qreal ascent = 0;
+    };
+    void prepareDigits();
     QString m_text;
+    Digits m_digits;
 };
 
 // A picture stretched over the control; optional transparent colour.
@@ -89,25 +105,6 @@ private:
     // The picture scaled to the control once, so that repainting a small part
     // (under a caption that changed) is a plain copy, not a smooth rescale.
     QPixmap m_scaled;
-};
-
-// The panorama section: takes the size of its picture; only its left edge moves.
-class TPanoramaImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit TPanoramaImage(QWidget *parent = nullptr);
-    void setImage(QImage image);   // resizes the control to the picture
-    const QImage &image() const { return m_image; }
-    int Tag = 0;                   // SectionFlag: 0 section A or none, 1 section B
-signals:
-    void clicked();
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-private:
-    QImage m_image;
-    bool m_pressed = false;
 };
 
 // Draws a 100 x 100 tile repeatedly from the top-left corner, cut at the edges.
@@ -180,8 +177,19 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+public:
+    // The handle's place for `value`: as the style computes it, and as the
+    // bar finds it on each change of value (from the style's places at the two
+    // ends of the range, without asking the style again).
+    QRect styleHandle(int value) const;
+    QRect handleAt(int value);
 private:
     QRect m_paintedHandle;   // the handle as the last repaint drew it
+    bool m_mapped = false;   // m_first, m_span are current
+    QRect m_first;           // the handle at the minimum
+    int m_span = 0;          // how far it travels to the maximum
 };
 
 } // namespace tavrel

@@ -31,7 +31,7 @@ public:
 
     SectionPreloader::Loader fn()
     {
-        return [this](const std::string &path) {
+        return [this](const std::string &path, SectionView) {
             std::ifstream in(path, std::ios::binary);
             if (!in)
                 throw LoadError("Cannot load the picture " + path + ": the file does not exist");
@@ -39,9 +39,9 @@ public:
             ++calls;
             if (content == "bad")
                 throw LoadError("Cannot load the picture " + path + ": the picture data is corrupt");
-            QImage image(static_cast<int>(content.size()), 1, QImage::Format_RGB888);
+            QImage image(static_cast<int>(content.size()), 1, QImage::Format_RGB32);
             image.fill(Qt::white);
-            return image;
+            return SectionTiles::fromImage(image, 1);
         };
     }
 
@@ -89,12 +89,12 @@ TEST_F(SectionPreloadTest, UnchangedFileIsHandedOverWithoutASecondLoad)
     preloader.prefetch(path());   // held and current: nothing to do
     EXPECT_TRUE(preloader.holds(path()));
 
-    const QImage image = preloader.take(path());
-    EXPECT_EQ(image.width(), 5);
+    const auto image = preloader.take(path());
+    EXPECT_EQ(image->width(), 5);
     EXPECT_EQ(loader.calls.load(), 1);
     // Handed over, not kept: the next take loads again.
     EXPECT_FALSE(preloader.holds(path()));
-    EXPECT_EQ(preloader.take(path()).width(), 5);
+    EXPECT_EQ(preloader.take(path())->width(), 5);
     EXPECT_EQ(loader.calls.load(), 2);
 }
 
@@ -104,14 +104,14 @@ TEST_F(SectionPreloadTest, TakeWithoutPrefetchOrForAnotherFileLoadsNow)
     write("1234567", "tavrela.jpg");
     FakeLoader loader;
     SectionPreloader preloader(loader.fn());
-    EXPECT_EQ(preloader.take(path()).width(), 3);
+    EXPECT_EQ(preloader.take(path())->width(), 3);
 
     preloader.prefetch(path());
     loader.waitForCalls(2);
-    EXPECT_EQ(preloader.take(path("tavrela.jpg")).width(), 7);
+    EXPECT_EQ(preloader.take(path("tavrela.jpg"))->width(), 7);
     EXPECT_EQ(loader.calls.load(), 3);
     // The other file's preload is still there for its own switch.
-    EXPECT_EQ(preloader.take(path()).width(), 3);
+    EXPECT_EQ(preloader.take(path())->width(), 3);
     EXPECT_EQ(loader.calls.load(), 3);
 }
 
@@ -151,7 +151,7 @@ TEST_F(SectionPreloadTest, FileChangedSincePreloadIsLoadedAgain)
         preloader.prefetch(path());
         loader.waitForCalls(1);
         c.apply(*this);
-        EXPECT_EQ(preloader.take(path()).width(), c.expectedWidth);
+        EXPECT_EQ(preloader.take(path())->width(), c.expectedWidth);
         EXPECT_EQ(loader.calls.load(), 2) << "the changed file was not read again";
     }
 }
@@ -207,10 +207,10 @@ TEST_F(SectionPreloadTest, DestructionWaitsForARunningPreload)
     write("12345");
     std::atomic<bool> finished{false};
     {
-        SectionPreloader preloader([&](const std::string &) {
+        SectionPreloader preloader([&](const std::string &, SectionView) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             finished = true;
-            return QImage(1, 1, QImage::Format_RGB888);
+            return SectionTiles::fromImage(QImage(1, 1, QImage::Format_RGB32), 1);
         });
         preloader.prefetch(path());
     }
@@ -260,13 +260,13 @@ TEST_F(SectionPreloadTest, RefusedWorkerThreadFallsBackToALoadAtTheSwitch)
     });
     EXPECT_NO_THROW(preloader.prefetch(path()));
     EXPECT_FALSE(preloader.holds(path()));
-    EXPECT_EQ(preloader.take(path()).width(), 4);
+    EXPECT_EQ(preloader.take(path())->width(), 4);
     EXPECT_EQ(loader.calls.load(), 1);
 
     preloader.prefetch(path());
     loader.waitForCalls(2);
     EXPECT_TRUE(preloader.holds(path()));
-    EXPECT_EQ(preloader.take(path()).width(), 4);
+    EXPECT_EQ(preloader.take(path())->width(), 4);
     EXPECT_EQ(loader.calls.load(), 2);
 
     refusals = 1;

@@ -136,18 +136,18 @@ private slots:
         f.show();   // restores the position
         f.FormActivate();
         QCOMPARE(f.ScrollBar1->value(), 13867);
-        QCOMPARE(f.Image1->x(), -13867);
+        QCOMPARE(f.Image1->left(), -13867);
         f.Timer2->fire();
         QCOMPARE(f.sections().SectionFlag(), 1);
         QCOMPARE(f.Image1->Tag, 1);
-        QCOMPARE(f.Image1->x(), -12);
-        QCOMPARE(f.Image1->width(), 21451);
+        QCOMPARE(f.Image1->left(), -12);
+        QCOMPARE(f.Image1->pictureWidth(), 21451);
         f.ScrollBar1->setValue(31500);
         m_loads.clear();
         f.Timer2->fire();
         QCOMPARE(f.ScrollBar1->value(), 0);
         QCOMPARE(f.Label4->text(), QString("0"));
-        QCOMPARE(f.Image1->x(), 0);
+        QCOMPARE(f.Image1->left(), 0);
         QCOMPARE(m_loads, QStringList{"tavrela.jpg"});
         QCOMPARE(f.Image1->Tag, 0);
         QCOMPARE(f.Label2->text(), line(texts::commentary(), 0));
@@ -285,7 +285,7 @@ private slots:
         f.show();
         QVERIFY(m_loads.isEmpty());   // not while showing: the frame comes first
         QTRY_COMPARE(m_loads, QStringList{"tavrela.jpg"});
-        QCOMPARE(f.Image1->width(), 17700);
+        QCOMPARE(f.Image1->pictureWidth(), 17700);
         f.removeEventFilter(&noActivation);
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&f, &activate);
@@ -326,8 +326,8 @@ private slots:
                     ++paints;
                     const int p = form->ScrollBar1->value();
                     const int expected = SectionModel::imageLeftFor(p, form->Image1->Tag);
-                    if (form->Image1->x() != expected)
-                        wrong << QStringLiteral("picture at %1 for position %2").arg(form->Image1->x()).arg(p);
+                    if (form->Image1->left() != expected)
+                        wrong << QStringLiteral("picture at %1 for position %2").arg(form->Image1->left()).arg(p);
                 }
                 return false;
             }

@@ -1,0 +1,423 @@
+#include "platform/sectiontiles.h"
+
+#include "core/errors.h"
+#include "platform/jpegloader.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace tavrel {
+
+namespace {
+
+// Columns decoded on either side of a pass's tiles and then dropped: chroma
+// upsampling at the edge of a cropped decode reads no neighbour, so the
+// columns next to it could differ from a whole decode. Two MCUs cover it.
+constexpr int CropMargin = 32;
+
+// libjpeg's errors and warnings end the pass (a warning is a damaged file, as
+// for the whole-picture loader); the message is kept for the report.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool skipsRowEnds = false;   // a narrowed stream (below): bytes before a marker are expected
+};
+
+void onError(j_common_ptr cinfo)
+{
+    auto *e = reinterpret_cast<ErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void onMessage(j_common_ptr cinfo, int level)
+{
+    auto *e = reinterpret_cast<ErrorManager *>(cinfo->err);
+    if (level < 0 && !(e->skipsRowEnds && cinfo->err->msg_code == JWRN_EXTRANEOUS_DATA))
+        onError(cinfo);   // a warning: corrupt data, a premature end
+}
+
+// --- Narrowed passes --------------------------------------------------------
+//
+// Once a file has been read whole without a fault, a pass for tiles that end
+// at column `right` need not decode the entropy-coded data right of them: when
+// every MCU row is its own restart interval, the stream is given to the
+// decoder as a picture only `right` columns wide (frame width and restart
+// interval patched). After the MCUs of that width the decoder looks for the
+// row's restart marker and passes over the rest of the row's bytes unread,
+// which costs a byte scan instead of Huffman decoding. Only the header is
+// copied; the entropy-coded data is read in place.
+
+unsigned readU16(const unsigned char *p) { return (unsigned(p[0]) << 8) | p[1]; }
+void writeU16(unsigned char *p, unsigned v) { p[0] = static_cast<unsigned char>(v >> 8), p[1] = static_cast<unsigned char>(v); }
+
+// Where the header's fields for a narrowed pass are; found once per file.
+template <class NarrowPlan>
+NarrowPlan planNarrowing(const unsigned char *data, std::size_t size, int width)
+{
+    NarrowPlan plan;
+    std::size_t pos = 2;
+    unsigned maxH = 1, components = 0, interval = 0;
+    bool baseline = false;
+    while (pos + 4 <= size && data[pos] == 0xFF) {
+        const unsigned char marker = data[pos + 1];
+        const std::size_t length = readU16(data + pos + 2);
+        if (length < 2 || pos + 2 + length > size)
+            return plan;
+        const unsigned char *seg = data + pos + 4;
+        if (marker == 0xC0 || marker == 0xC1) {
+            if (length < 8)
+                return plan;
+            baseline = true;
+            components = seg[5];
+            if (length != 8 + 3 * std::size_t(components))
+                return plan;
+            for (unsigned c = 0; c < components; ++c)
+                maxH = std::max(maxH, unsigned(seg[6 + 3 * c + 1] >> 4));
+            plan.widthAt = pos + 4 + 3;
+        } else if (marker == 0xDD && length == 4) {
+            interval = readU16(seg);
+            plan.intervalAt = pos + 4;
+        } else if (marker == 0xDA) {
+            if (!baseline || interval == 0 || length < 3 || seg[0] != components)
+                return plan;
+            plan.scanStart = pos + 2 + length;
+            break;
+        }
+        pos += 2 + length;
+    }
+    if (plan.scanStart == 0 || maxH == 0)
+        return plan;
+    plan.mcuWidth = 8 * int(components == 1 ? 1 : maxH);
+    plan.mcusPerRow = (width + plan.mcuWidth - 1) / plan.mcuWidth;
+    if (int(interval) % plan.mcusPerRow != 0)
+        return plan;
+    plan.rowsPerInterval = int(interval) / plan.mcusPerRow;
+    plan.possible = true;
+    return plan;
+}
+
+// A source of two parts: the patched header, then the file's own data.
+struct TwoPartSource {
+    jpeg_source_mgr pub;
+    const unsigned char *rest;
+    std::size_t restSize;
+    bool gaveRest;
+};
+
+void sourceNoop(j_decompress_ptr) {}
+
+boolean sourceFill(j_decompress_ptr cinfo)
+{
+    auto *src = reinterpret_cast<TwoPartSource *>(cinfo->src);
+    static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
+    if (!src->gaveRest) {
+        src->gaveRest = true;
+        src->pub.next_input_byte = src->rest;
+        src->pub.bytes_in_buffer = src->restSize;
+    } else {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = eoi;
+        src->pub.bytes_in_buffer = 2;
+    }
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr cinfo, long count)
+{
+    auto *src = reinterpret_cast<TwoPartSource *>(cinfo->src);
+    while (count > long(src->pub.bytes_in_buffer)) {
+        count -= long(src->pub.bytes_in_buffer);
+        sourceFill(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= std::size_t(count);
+}
+
+// Where the rows of a pass go: each decoded row, `columns` wide from column
+// `left` of the picture, is handed to `row`.
+struct RowSink {
+    void (*row)(void *self, int y, const unsigned char *pixels, int left, int columns);
+    void *self;
+};
+
+// One pass over the whole stream, transforming only columns [left, left +
+// width) (widened by the decoder to its block grid). Plain data only in this
+// frame: the error jump leaves it. Returns false with `message` set on a fault.
+// `header`: when given, the patched header of a narrowed pass, read in place
+// of data[0, scanStart).
+bool runPass(const unsigned char *data, std::size_t size, int left, int width, RowSink sink, char *message,
+             std::vector<unsigned char> &rowBuffer, const std::vector<unsigned char> *header, std::size_t scanStart)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    TwoPartSource source;
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = onError;
+    err.base.emit_message = onMessage;
+    err.message[0] = 0;
+    err.skipsRowEnds = header != nullptr;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        std::strcpy(message, err.message);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (header) {
+        source.pub.init_source = sourceNoop;
+        source.pub.fill_input_buffer = sourceFill;
+        source.pub.skip_input_data = sourceSkip;
+        source.pub.resync_to_restart = jpeg_resync_to_restart;
+        source.pub.term_source = sourceNoop;
+        source.pub.next_input_byte = header->data();
+        source.pub.bytes_in_buffer = header->size();
+        source.rest = data + scanStart;
+        source.restSize = size - scanStart;
+        source.gaveRest = false;
+        cinfo.src = &source.pub;
+    } else {
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    }
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRX;   // QImage's RGB32 in memory
+    cinfo.dct_method = JDCT_ISLOW;          // as the whole-picture loader
+    cinfo.do_fancy_upsampling = TRUE;
+    jpeg_start_decompress(&cinfo);
+    JDIMENSION xoff = static_cast<JDIMENSION>(left), w = static_cast<JDIMENSION>(width);
+    if (xoff != 0 || w != cinfo.output_width)
+        jpeg_crop_scanline(&cinfo, &xoff, &w);
+    if (rowBuffer.size() < std::size_t(cinfo.output_width) * 4)
+        rowBuffer.resize(std::size_t(cinfo.output_width) * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rowBuffer.data();
+        const int y = static_cast<int>(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        sink.row(sink.self, y, rowBuffer.data(), static_cast<int>(xoff), static_cast<int>(cinfo.output_width));
+    }
+    jpeg_finish_decompress(&cinfo);
+    cinfo.src = nullptr;   // not libjpeg's to free
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// True for a file of one interleaved scan with Huffman coding: every pass then
+// streams it row by row in a few rows' memory.
+bool streamable(const unsigned char *data, std::size_t size)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = onError;
+    err.base.emit_message = onMessage;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool ok = !cinfo.progressive_mode && !cinfo.arith_code && !jpeg_has_multiple_scans(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
+[[noreturn]] void fail(const std::string &name, const std::string &reason)
+{
+    throw LoadError("Cannot load the picture " + name + ": " + reason);
+}
+
+} // namespace
+
+SectionTiles::SectionTiles(int width, int height, int scale)
+    : m_width(width), m_height(height), m_scale(std::max(1, scale)), m_grid(width, m_scale)
+{
+}
+
+SectionTiles::~SectionTiles()
+{
+    wait();
+}
+
+std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int scale, int viewLeft, int viewWidth)
+{
+    JpegBytes bytes = readJpegFile(path);
+    const QSize size = checkJpegHeader(bytes.data.get(), bytes.size, path);
+    if (!streamable(bytes.data.get(), bytes.size))
+        return fromImage(decodeJpeg(bytes.data.get(), bytes.size, path, QImage::Format_RGB32, 1), scale);
+    std::unique_ptr<SectionTiles> s(new SectionTiles(size.width(), size.height(), scale));
+    s->m_name = path;
+    s->m_bytes = std::move(bytes.data);
+    s->m_size = bytes.size;
+    const int k = s->m_scale;
+    TileSpan first = s->m_grid.urgent(viewLeft * k, viewWidth * k);
+    if (first.empty())
+        first = {0, 0};
+    s->m_tiles = s->decodeSpan(first);   // reads the whole stream: any fault is found here
+    s->m_narrow = planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width);
+    s->m_checked = true;
+    return s;
+}
+
+std::unique_ptr<SectionTiles> SectionTiles::fromImage(QImage picture, int scale)
+{
+    std::unique_ptr<SectionTiles> s(new SectionTiles(picture.width(), picture.height(), scale));
+    s->m_whole = picture.format() == QImage::Format_RGB32 ? std::move(picture)
+                                                           : picture.convertToFormat(QImage::Format_RGB32);
+    return s;
+}
+
+SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
+{
+    Tiles tiles;
+    span.first = std::max(span.first, 0);
+    span.last = std::min(span.last, m_grid.tileCount() - 1);
+    if (span.empty())
+        return tiles;
+    for (int t = span.first; t <= span.last; ++t) {
+        QImage tile(m_grid.tileRight(t) - m_grid.tileLeft(t), m_height, QImage::Format_RGB32);
+        if (tile.isNull())
+            fail(m_name.empty() ? std::string("(in memory)") : m_name,
+                 "there is not enough memory for " + std::to_string(tile.width()) + " x " + std::to_string(m_height)
+                     + " pixels");
+        tiles.emplace(t, std::move(tile));
+    }
+    if (!m_whole.isNull()) {
+        for (auto &[t, tile] : tiles)
+            for (int y = 0; y < m_height; ++y)
+                std::memcpy(tile.scanLine(y), m_whole.constScanLine(y) + std::size_t(m_grid.tileLeft(t)) * 4,
+                            std::size_t(tile.width()) * 4);
+        return tiles;
+    }
+    const int left = std::max(0, m_grid.tileLeft(span.first) - CropMargin);
+    const int right = std::min(m_width, m_grid.tileRight(span.last) + CropMargin);
+    struct Target {
+        Tiles *tiles;
+        const TileGrid *grid;
+    } target{&tiles, &m_grid};
+    RowSink sink{[](void *self, int y, const unsigned char *pixels, int rowLeft, int) {
+                     auto *t = static_cast<Target *>(self);
+                     for (auto &[index, tile] : *t->tiles)
+                         std::memcpy(tile.scanLine(y), pixels + std::size_t(t->grid->tileLeft(index) - rowLeft) * 4,
+                                     std::size_t(tile.width()) * 4);
+                 },
+                 &target};
+    char message[JMSG_LENGTH_MAX];
+    std::vector<unsigned char> rowBuffer;
+    // After the first pass the file is known sound: later ones stop each row
+    // at the tiles' right edge.
+    std::vector<unsigned char> header;
+    const Narrowing &plan = m_narrow;
+    if (m_checked && plan.possible) {
+        const int narrow = std::min(m_width, (right + plan.mcuWidth - 1) / plan.mcuWidth * plan.mcuWidth);
+        if (narrow < m_width) {
+            header.assign(m_bytes.get(), m_bytes.get() + plan.scanStart);
+            writeU16(&header[plan.widthAt], unsigned(narrow));
+            writeU16(&header[plan.intervalAt], unsigned(narrow / plan.mcuWidth * plan.rowsPerInterval));
+        }
+    }
+    if (!runPass(m_bytes.get(), m_size, left, right - left, sink, message, rowBuffer,
+                 header.empty() ? nullptr : &header, plan.scanStart))
+        fail(m_name, jpegErrorReason(message));
+    return tiles;
+}
+
+void SectionTiles::wait()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void SectionTiles::collect()
+{
+    if (!m_done.load(std::memory_order_acquire))
+        return;
+    wait();
+    // The view may have moved on while the pass ran: only what it keeps.
+    for (auto &[t, tile] : m_fresh)
+        if (!m_followed || m_keep.contains(t))
+            m_tiles.try_emplace(t, std::move(tile));
+    m_fresh.clear();
+}
+
+void SectionTiles::follow(int viewLeft, int viewWidth)
+{
+    const int left = viewLeft * m_scale, width = viewWidth * m_scale;
+    const TileSpan keep = m_grid.kept(left, width);
+    m_followed = true;
+    m_keep = keep;
+    collect();
+    for (auto it = m_tiles.begin(); it != m_tiles.end();)
+        it = keep.contains(it->first) ? std::next(it) : m_tiles.erase(it);
+    if (!m_done.load(std::memory_order_acquire))
+        return;   // one pass at a time
+    const TileSpan span = m_grid.refill(left, width, [this](int t) { return m_tiles.count(t) != 0; });
+    if (span.empty())
+        return;
+    m_done.store(false, std::memory_order_release);
+    m_worker = std::thread([this, span] {
+        try {
+            m_fresh = decodeSpan(span);
+        } catch (...) {
+            // The bytes decoded whole before: only memory can fail here, and
+            // the view's own decode reports that when it needs the tiles.
+        }
+        m_done.store(true, std::memory_order_release);
+    });
+}
+
+void SectionTiles::ensure(TileSpan span)
+{
+    span.first = std::max(span.first, 0);
+    span.last = std::min(span.last, m_grid.tileCount() - 1);
+    auto missing = [&] {
+        TileSpan m;
+        for (int t = span.first; t <= span.last; ++t)
+            if (!m_tiles.count(t)) {
+                if (m.empty())
+                    m.first = t;
+                m.last = t;
+            }
+        return m;
+    };
+    collect();
+    if (missing().empty())
+        return;
+    if (!m_done.load(std::memory_order_acquire)) {
+        wait();   // the worker may be decoding them now
+        collect();
+    }
+    const TileSpan m = missing();
+    if (m.empty())
+        return;
+    for (auto &[t, tile] : decodeSpan(m))
+        m_tiles.try_emplace(t, std::move(tile));
+}
+
+QImage SectionTiles::tile(int t)
+{
+    if (t < 0 || t >= m_grid.tileCount())
+        return QImage();
+    ensure({t, t});
+    return m_tiles.at(t);
+}
+
+bool SectionTiles::holds(int t)
+{
+    collect();
+    return m_tiles.count(t) != 0;
+}
+
+int SectionTiles::heldCount()
+{
+    collect();
+    return static_cast<int>(m_tiles.size());
+}
+
+} // namespace tavrel

@@ -1,0 +1,93 @@
+#pragma once
+// A section picture held as its compressed file and decoded a few tiles at a
+// time (core/tileplan.h says which): the memory it takes follows the view,
+// not the picture's length.
+//
+// open() reads the file and decodes the tiles of a first view in one pass.
+// That first pass reads the whole entropy-coded stream (only the columns
+// asked for are transformed and converted), so it finds every fault a whole
+// decode would, with the same message; later passes over the same bytes in
+// memory cannot fail, and decode each row only as far as their tiles reach.
+// A file that changes or vanishes afterwards changes nothing. The pixels of a
+// tile are those of a whole decode of the file (RGB32).
+//
+// A file that is not baseline (progressive, arithmetic-coded) is decoded whole
+// once and cut into tiles from that picture.
+//
+// Calls come from one thread (the user-interface thread), except that the
+// object decodes ahead on a worker of its own (follow()).
+#include "core/tileplan.h"
+
+#include <QImage>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tavrel {
+
+class SectionTiles final {
+public:
+    // Reads `path` and decodes the tiles urgent for a view of `viewWidth`
+    // scroll positions at `viewLeft` (scroll positions). `scale`: the file's
+    // pixels per scroll position. Throws LoadError (the messages of loadJpeg).
+    static std::unique_ptr<SectionTiles> open(const std::string &path, int scale, int viewLeft, int viewWidth);
+    // A picture already decoded, cut into tiles as it is needed.
+    static std::unique_ptr<SectionTiles> fromImage(QImage picture, int scale);
+    ~SectionTiles();
+    SectionTiles(const SectionTiles &) = delete;
+    SectionTiles &operator=(const SectionTiles &) = delete;
+
+    int width() const { return m_width; }     // the picture's own pixels
+    int height() const { return m_height; }
+    int scale() const { return m_scale; }
+    const TileGrid &grid() const { return m_grid; }
+
+    // The view moved to `viewLeft` (scroll positions) and is `viewWidth`
+    // wide: tiles it no longer keeps are dropped, and a pass for the tiles it
+    // wants ahead starts on the worker when one is due.
+    void follow(int viewLeft, int viewWidth);
+    // Decodes now, in one pass, the tiles of `span` that are not held
+    // (waiting first for a pass on the worker, which may hold them). Throws
+    // LoadError only when memory runs out.
+    void ensure(TileSpan span);
+    // The tile `tile`, decoded now when it is not held (waiting for a pass on
+    // the worker that is decoding it). Null only past the picture's end.
+    QImage tile(int tile);
+    // Tiles held decoded, and whether a pass is running (for tests).
+    int heldCount();
+    bool holds(int tile);
+    bool decoding() const { return !m_done.load(std::memory_order_acquire); }
+    // Waits for the pass on the worker, if one runs.
+    void wait();
+
+private:
+    SectionTiles(int width, int height, int scale);
+    using Tiles = std::map<int, QImage>;
+    // Decodes `span` (whole tiles) in one pass; throws LoadError.
+    Tiles decodeSpan(TileSpan span) const;
+    void collect();   // takes the worker's finished tiles
+
+    int m_width, m_height, m_scale;
+    TileGrid m_grid;
+    std::string m_name;
+    std::unique_ptr<unsigned char[]> m_bytes;   // the file (baseline)
+    std::size_t m_size = 0;
+    bool m_checked = false;                     // read whole once without a fault
+    struct Narrowing {
+        bool possible = false;
+        std::size_t scanStart = 0, widthAt = 0, intervalAt = 0;
+        int mcuWidth = 0, mcusPerRow = 0, rowsPerInterval = 0;
+    } m_narrow;                                 // how later passes stop each row early
+    QImage m_whole;                             // the picture (any other file)
+    Tiles m_tiles;                              // held, by index
+    bool m_followed = false;                    // follow() has named a view:
+    TileSpan m_keep;                            // the tiles it keeps
+    std::thread m_worker;
+    std::atomic<bool> m_done{true};
+    Tiles m_fresh;                              // the worker's result, read after wait()
+};
+
+} // namespace tavrel

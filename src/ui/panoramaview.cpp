@@ -1,0 +1,110 @@
+#include "ui/panoramaview.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tavrel {
+
+TPanoramaView::TPanoramaView(QWidget *panel) : QWidget(panel)
+{
+    // The tiles cover every pixel the view owns: nothing under it is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    panel->installEventFilter(this);
+    setGeometry(placeInPanel());
+}
+
+int TPanoramaView::pictureWidth() const
+{
+    return m_section ? m_section->width() / m_section->scale() : 0;
+}
+
+QRect TPanoramaView::placeInPanel() const
+{
+    const int panelWidth = parentWidget() ? parentWidget()->width() : 0;
+    const int from = std::max(0, m_left), to = std::min(panelWidth, m_left + pictureWidth());
+    return to > from ? QRect(from, Top, to - from, Height) : QRect(0, Top, 0, 0);
+}
+
+void TPanoramaView::setSection(std::unique_ptr<SectionTiles> section)
+{
+    // The old section's tiles go with it. The new one holds the tiles of the
+    // view it was opened for; the left edge set after the load moves on from there.
+    m_section = std::move(section);
+    setGeometry(placeInPanel());
+    update();
+}
+
+void TPanoramaView::setLeft(int left)
+{
+    if (left == m_left)
+        return;
+    const int dx = left - m_left;
+    m_left = left;
+    const QRect place = placeInPanel();
+    follow();
+    if (place != geometry()) {
+        setGeometry(place);
+        update();
+    } else if (std::abs(dx) < width()) {
+        scroll(dx, 0);   // moves the shown pixels; only the uncovered columns are painted
+    } else {
+        update();
+    }
+}
+
+void TPanoramaView::follow()
+{
+    if (m_section && width() > 0)
+        m_section->follow(x() - m_left, width());
+}
+
+void TPanoramaView::paintEvent(QPaintEvent *event)
+{
+    if (!m_section)
+        return;
+    QPainter p(this);
+    const int k = m_section->scale();
+    const TileGrid &grid = m_section->grid();
+    // Widget column c shows the section's column c + offset (scroll positions).
+    const int offset = x() - m_left;
+    const QRect r = event->rect();
+    const TileSpan span = grid.visible((r.left() + offset) * k, r.width() * k);
+    m_section->ensure(span);
+    for (int t = span.first; t <= span.last; ++t) {
+        const QImage tile = m_section->tile(t);
+        // The tile's columns in this widget, in scroll positions; its pixels
+        // are `k` to a position, drawn one to one on a screen of that ratio.
+        const QRectF target(grid.tileLeft(t) / double(k) - offset, 0, tile.width() / double(k), tile.height() / double(k));
+        const QRectF part = target & QRectF(r);
+        if (part.isEmpty())
+            continue;
+        const QRectF source((part.left() - target.left()) * k, part.top() * k, part.width() * k, part.height() * k);
+        p.drawImage(part, tile, source);
+    }
+}
+
+void TPanoramaView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void TPanoramaView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool was = m_pressed;
+    m_pressed = false;
+    if (was && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+bool TPanoramaView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(placeInPanel());
+        follow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tavrel

@@ -1,0 +1,157 @@
+// A section held as its file and decoded a few tiles at a time: the tiles carry
+// a whole decode's pixels at every place and both scales, a damaged or missing
+// file is reported when the section opens (with the whole decode's message),
+// and the tiles held follow the view.
+#include "platform/sectiontiles.h"
+
+#include "core/errors.h"
+#include "platform/jpegloader.h"
+#include "sectionfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace tavrel;
+using namespace tavrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SectionTilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavrel-tiles-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string write(const std::string &name, const Bytes &bytes)
+    {
+        const std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string m_dir;
+};
+
+// Every visible tile of `s` against the whole decode `whole`, for a view at `left`.
+void expectVisibleTilesMatch(SectionTiles &s, const QImage &whole, int left, int width)
+{
+    const TileGrid &g = s.grid();
+    const TileSpan vis = g.visible(left * s.scale(), width * s.scale());
+    for (int t = vis.first; t <= vis.last; ++t) {
+        const QImage tile = s.tile(t);
+        const QImage expected = whole.copy(g.tileLeft(t), 0, g.tileRight(t) - g.tileLeft(t), whole.height());
+        ASSERT_EQ(tile.size(), expected.size()) << "tile " << t;
+        for (int y = 0; y < tile.height(); ++y)
+            ASSERT_EQ(std::memcmp(tile.constScanLine(y), expected.constScanLine(y), std::size_t(tile.width()) * 4), 0)
+                << "tile " << t << " row " << y << " at position " << left;
+    }
+}
+
+} // namespace
+
+TEST_F(SectionTilesTest, TilesCarryTheWholeDecodesPixelsEverywhereAtBothScales)
+{
+    for (const bool progressive : {false, true})
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(std::string(progressive ? "progressive" : "sections as written") + ", scale "
+                         + std::to_string(scale));
+            // 2600 scroll positions: five tiles and a narrow sixth.
+            const std::string path = write("s.jpg", encodeSection(2600 * scale, 40 * scale, progressive));
+            const QImage whole = loadJpeg(path, QImage::Format_RGB32, 1);
+            const int view = 700;
+            auto s = SectionTiles::open(path, scale, 0, view);
+            ASSERT_EQ(s->width(), whole.width());
+            // Across the whole picture and back, as auto-scroll and the scroll bar move.
+            for (int left = -12; left < 2600; left += 97) {
+                s->follow(left, view);
+                expectVisibleTilesMatch(*s, whole, left, view);
+            }
+            for (int left = 2600; left >= 0; left -= 433) {
+                s->follow(left, view);
+                expectVisibleTilesMatch(*s, whole, left, view);
+            }
+        }
+}
+
+TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeReportsThem)
+{
+    const Bytes good = encodeSection(2600, 40, false);
+    // Damage near the end of the stream: far right of the last rows, beyond
+    // every tile the first view wants.
+    Bytes truncated(good.begin(), good.end() - 300);
+    Bytes corrupt = good;
+    for (std::size_t i = good.size() - 400; i < good.size() - 300; i += 2)
+        corrupt[i] = 0xFF, corrupt[i + 1] = static_cast<unsigned char>(0xC0 + i % 8);
+    const struct {
+        const char *fault;
+        std::string path;
+    } cases[] = {
+        {"missing", m_dir + "/none.jpg"},
+        {"truncated", write("truncated.jpg", truncated)},
+        {"corrupt near the end", write("corrupt.jpg", corrupt)},
+        {"not a JPEG", write("text.jpg", {'h', 'i', '\n'})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::string expected;
+        try {
+            loadJpeg(c.path, QImage::Format_RGB32, 1);
+        } catch (const LoadError &e) {
+            expected = e.what();
+        }
+        ASSERT_FALSE(expected.empty()) << "the whole decode accepted it";
+        try {
+            SectionTiles::open(c.path, 1, 0, 700);
+            ADD_FAILURE() << "opened";
+        } catch (const LoadError &e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+}
+
+TEST_F(SectionTilesTest, AFileRemovedOrOverwrittenAfterOpeningChangesNothing)
+{
+    const std::string path = write("s.jpg", encodeSection(2600, 40, false));
+    const QImage whole = loadJpeg(path, QImage::Format_RGB32, 1);
+    auto s = SectionTiles::open(path, 1, 0, 700);
+    write("s.jpg", {'x'});
+    fs::remove(path);
+    s->follow(1900, 700);
+    s->wait();
+    expectVisibleTilesMatch(*s, whole, 1900, 700);
+}
+
+TEST_F(SectionTilesTest, TheTilesHeldFollowTheViewAndNoneIsLeftBehind)
+{
+    const int scale = 2, view = 700;
+    const std::string path = write("s.jpg", encodeSection(2600 * scale, 40 * scale, false));
+    auto s = SectionTiles::open(path, scale, 0, view);
+    auto check = [&](int left) {
+        s->follow(left, view);
+        s->wait();
+        const TileSpan keep = s->grid().kept(left * scale, view * scale);
+        for (int t = 0; t < s->grid().tileCount(); ++t) {
+            if (s->holds(t)) {
+                ASSERT_TRUE(keep.contains(t)) << "tile " << t << " held at " << left;
+            }
+        }
+        // Ahead of auto-scroll: the tiles it will show next are decoded already.
+        const TileSpan vis = s->grid().visible(left * scale, view * scale);
+        const int soon = std::min(vis.last + s->grid().refillTiles(), s->grid().tileCount() - 1);
+        for (int t = vis.first; !vis.empty() && t <= soon; ++t)
+            ASSERT_TRUE(s->holds(t)) << "tile " << t << " missing at " << left;
+    };
+    for (int left = 0; left < 2600; left += 4)
+        check(left);
+    for (int left = 2600; left >= 0; left -= 350)
+        check(left);
+    check(0);
+    EXPECT_LE(s->heldCount(), s->grid().kept(0, view * scale).count());
+}

@@ -1,0 +1,300 @@
+// The panorama as the saver window puts it on the screen, its sections opened
+// in tiles through the preloader as start-up wires it. ctest runs this at a
+// device pixel ratio of 1 and of 2; at 2 the program folder holds the 2x
+// pictures as well and the window must draw from them, pixel for pixel.
+#include "core/errors.h"
+#include "platform/jpegloader.h"
+#include "platform/rawpicture.h"
+#include "platform/sectionpreload.h"
+#include "ui/bkg.h"
+#include "ui/errorreport.h"
+#include "../platform/sectionfixture.h"
+
+#include <QBackingStore>
+#include <QPainter>
+#include <QResource>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <fstream>
+#include <memory>
+
+using namespace tavrel;
+
+class TestPanorama : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SectionPreloader> m_preloader;
+    std::unique_ptr<TSaverForm> m_form;
+    QStringList m_reports;
+    int m_scale = 1;
+    QImage m_wholeA, m_wholeB;   // whole decodes of the files the window must draw from
+
+    std::string dir() const { return m_dir->path().toStdString() + "/"; }
+    static void writeBytes(const std::string &path, const test::Bytes &bytes)
+    {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string fileOf(Section s) const { return dir() + sectionFileName(s, m_scale); }
+
+    TSaverForm &make()
+    {
+        m_preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
+            return SectionTiles::open(path, view.scale, view.left, view.width);
+        });
+        SaverOptions o;
+        o.mode = ModeRun;
+        o.programDir = dir();
+        o.positionStorePath = dir() + "Tavrel.INI";
+        o.screenSize = QSize(1024, 768);
+        o.loadSection = [p = m_preloader.get()](const std::string &path, SectionView view) {
+            return p->take(path, view);
+        };
+        m_form = std::make_unique<TSaverForm>(o);
+        TSaverForm *f = m_form.get();
+        connect(f, &TSaverForm::ticked, f, [f, p = m_preloader.get()](int position) {
+            if (const auto next = sectionToPrefetch(position, f->Image1->Tag, true))
+                p->prefetch(f->sectionPath(*next), f->sectionView(*next, position, true));
+        });
+        // The test ticks by hand: no timer moves the picture between a frame
+        // and its check.
+        f->Timer3->setEnabled(false);
+        f->Timer2->setEnabled(false);
+        f->show();
+        if (!QTest::qWaitForWindowExposed(f))
+            qFatal("the window was never exposed");
+        if (!f->Image1->section())
+            f->FormActivate();
+        return *f;
+    }
+
+    void tick()
+    {
+        m_form->Timer2->fire();
+        QCoreApplication::processEvents();   // paints and flushes the frame
+    }
+
+    // What the screen shows where the panorama is, against the whole decode of
+    // the section in view.
+    void expectScreenShowsTheSection(const char *where)
+    {
+        TSaverForm &f = *m_form;
+        const TPanoramaView *view = f.Image1;
+        QVERIFY2(view->section(), where);
+        QCOMPARE(view->section()->scale(), m_scale);
+        const QPoint at = view->mapTo(&f, QPoint(0, 0));
+        // What the window hands to the screen: its backing store, in the
+        // screen's own pixels.
+        QPaintDevice *store = f.backingStore()->paintDevice();
+        QCOMPARE(store->devType(), int(QInternal::Image));
+        const QImage shot = static_cast<QImage *>(store)->convertToFormat(QImage::Format_RGB32);
+        const int k = m_scale;
+        QCOMPARE(shot.width(), f.width() * k);   // the screen's own pixels
+        const QImage onScreen = shot.copy(at.x() * k, at.y() * k, view->width() * k, view->height() * k);
+        const QImage &whole = view->Tag == 0 ? m_wholeA : m_wholeB;
+        const QImage expected =
+            whole.copy((view->x() - view->left()) * k, 0, view->width() * k, view->height() * k);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (onScreen.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1 (position %2, section %3): pixel %4,%5 differs")
+                                         .arg(where)
+                                         .arg(f.ScrollBar1->value())
+                                         .arg(view->Tag ? "B" : "A")
+                                         .arg(x)
+                                         .arg(y)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_scale = qApp->devicePixelRatio() >= 2 ? 2 : 1;
+        m_dir = std::make_unique<QTemporaryDir>();
+        // The 1x sections are always there; at ratio 2 the 2x ones as well.
+        writeBytes(dir() + "tavrela.jpg", test::encodeSection(17700, 297));
+        writeBytes(dir() + "tavrelb.jpg", test::encodeSection(21451, 297));
+        if (m_scale == 2) {
+            writeBytes(dir() + "tavrela@2x.jpg", test::encodeSection(35400, 594));
+            writeBytes(dir() + "tavrelb@2x.jpg", test::encodeSection(42902, 594));
+        }
+        m_wholeA = loadJpeg(fileOf(Section::A), QImage::Format_RGB32, 1);
+        m_wholeB = loadJpeg(fileOf(Section::B), QImage::Format_RGB32, 1);
+    }
+    void init()
+    {
+        m_reports.clear();
+        ErrorReport::setSink([this](const QString &m) { m_reports << m; });
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_preloader.reset();
+        ErrorReport::setSink({});
+    }
+
+    // Auto-scroll across the whole panorama, through the switch into section B
+    // and the wrap back to A: every frame checked shows the right pixels, and
+    // the window holds one section's tiles near the view only.
+    void theScreenShowsTheWholeDecodeAcrossThePanorama()
+    {
+        TSaverForm &f = make();
+        f.settings.ScrollStep = 97;
+        expectScreenShowsTheSection("start");
+        int lastFlag = 0, last = 0, wraps = 0;
+        for (int n = 0; wraps == 0 && n < 1000; ++n) {
+            tick();
+            const int position = f.ScrollBar1->value();
+            if (position < last)
+                ++wraps;
+            const bool switched = f.Image1->Tag != lastFlag;
+            if (switched || wraps || n % 9 == 0)
+                expectScreenShowsTheSection(switched ? "after the switch" : wraps ? "after the wrap" : "scrolling");
+            const TileGrid &grid = f.Image1->section()->grid();
+            const int viewLeft = (f.Image1->x() - f.Image1->left()) * m_scale;
+            const TileSpan keep = grid.kept(viewLeft, f.Image1->width() * m_scale);
+            for (int t = 0; t < grid.tileCount(); ++t)
+                if (f.Image1->section()->holds(t) && !keep.contains(t))
+                    QFAIL(qPrintable(QStringLiteral("tile %1 left behind at position %2").arg(t).arg(position)));
+            lastFlag = f.Image1->Tag;
+            last = position;
+        }
+        QCOMPARE(wraps, 1);
+        QCOMPARE(f.Image1->Tag, 0);
+        // Back across the split with the scroll bar: section A again, its last columns.
+        f.ScrollBar1->setValue(14500);
+        QCOMPARE(f.Image1->Tag, 1);
+        QCoreApplication::processEvents();
+        expectScreenShowsTheSection("moved into B");
+        f.ScrollBar1->setValue(13000);
+        QCOMPARE(f.Image1->Tag, 0);
+        QCoreApplication::processEvents();
+        expectScreenShowsTheSection("moved back into A");
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    // The frame's pictures too: at ratio 2 the title is drawn from its 2x
+    // picture, pixel for pixel; at ratio 1 from the 1x one.
+    void theFramesPicturesComeAtTheScreensRatio()
+    {
+        TSaverForm &f = make();
+        const QString name = m_scale == 2 ? QStringLiteral(":/art/title@2x.px") : QStringLiteral(":/art/title.px");
+        const QResource resource(name);
+        QVERIFY2(resource.isValid(), qPrintable(name));
+        const QImage title = decodeRawPicture(resource.data(), resource.size()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(title.size(), f.Image2->size() * m_scale);
+        QCoreApplication::processEvents();
+        QPaintDevice *store = f.backingStore()->paintDevice();
+        QCOMPARE(store->devType(), int(QInternal::Image));
+        const QPoint at = f.Image2->mapTo(&f, QPoint(0, 0)) * m_scale;
+        const QImage onScreen = static_cast<QImage *>(store)->copy(QRect(at, title.size())).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(onScreen == title);
+    }
+
+    // The position label draws a number from glyphs placed once, not laid
+    // out on every tick: the pixels must be those of the text drawn plainly.
+    void thePositionLabelDrawsWhatPlainTextDraws()
+    {
+        TSaverForm &f = make();
+        TValueLabel *label = f.Label4;
+        for (const QString &text : {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
+                                   QStringLiteral("31550"), QStringLiteral("9081726354"),
+                                   QStringLiteral("scroll position")}) {
+            label->setText(text);
+            const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage plain(drawn.size(), QImage::Format_RGB32);
+            plain.setDevicePixelRatio(drawn.devicePixelRatio());
+            QPainter p(&plain);
+            p.fillRect(label->rect(), label->palette().color(QPalette::Window));
+            p.setPen(label->palette().color(QPalette::WindowText));
+            p.setFont(label->font());
+            p.drawText(label->rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+            p.end();
+            QVERIFY2(drawn == plain, qPrintable(text));
+        }
+    }
+
+    // The scroll bar decides whether a new value moves its handle without
+    // asking the style each tick: its answer must be the style's, for every
+    // value, in the window's layout and after a resize.
+    void theScrollBarFindsItsHandleWhereTheStyleDraws()
+    {
+        TSaverForm &f = make();
+        TScrollBar *bar = f.ScrollBar1;
+        for (const int width : {bar->width(), 333}) {
+            bar->resize(width, bar->height());
+            for (int v = bar->minimum(); v <= bar->maximum(); ++v)
+                if (bar->handleAt(v) != bar->styleHandle(v))
+                    QFAIL(qPrintable(QStringLiteral("value %1, width %2").arg(v).arg(width)));
+        }
+    }
+
+    // A section file damaged or removed before the switch is reported at the
+    // switch, with the message a whole decode gives, and not before.
+    void damagedOrVanishedSectionAtTheSwitch_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("afterPrefetch");
+        QTest::newRow("damaged before the prefetch") << "damaged" << false;
+        QTest::newRow("damaged after the prefetch") << "damaged" << true;
+        QTest::newRow("removed after the prefetch") << "removed" << true;
+    }
+    void damagedOrVanishedSectionAtTheSwitch()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, afterPrefetch);
+        const std::string b = fileOf(Section::B);
+        std::ifstream in(b, std::ios::binary);
+        const test::Bytes good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto spoil = [&] {
+            if (fault == "removed") {
+                // (At ratio 2 the 1x file would stand in for a missing 2x one.)
+                std::remove(b.c_str());
+                std::remove((dir() + "tavrelb.jpg").c_str());
+            } else {
+                writeBytes(b, test::Bytes(good.begin(), good.end() - 2000));   // the last rows cut off
+            }
+        };
+        if (!afterPrefetch)
+            spoil();
+        QString expected;
+        if (fault == "damaged") {
+            try {
+                loadJpeg(b, QImage::Format_RGB32, 1);
+            } catch (const LoadError &e) {
+                expected = QString::fromUtf8(e.what());
+            }
+        }
+        TSaverForm &f = make();
+        f.settings.ScrollStep = 1;
+        f.ScrollBar1->setValue(SectionSplit - 3);
+        tick();   // prefetches B
+        if (afterPrefetch) {
+            QVERIFY(m_preloader->holds(b));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_preloader->busy(), 60000);   // the good file decoded
+            spoil();
+        }
+        tick();
+        QVERIFY(m_reports.isEmpty());
+        tick();   // SectionSplit: still A
+        QVERIFY(m_reports.isEmpty());
+        tick();   // past the split
+        if (fault == "removed") {
+            // As with no file at all: back to the start, no report.
+            QVERIFY(m_reports.isEmpty());
+            QCOMPARE(f.ScrollBar1->value(), 0);
+            QCOMPARE(f.Image1->Tag, 0);
+        } else {
+            // Reported once, with the whole decode's message.
+            QCOMPARE(m_reports.size(), 1);
+            QVERIFY2(m_reports[0].startsWith(expected), qPrintable(m_reports[0]));
+        }
+        writeBytes(b, good);
+        if (m_scale == 2)
+            writeBytes(dir() + "tavrelb.jpg", test::encodeSection(21451, 297));
+    }
+};
+
+QTEST_MAIN(TestPanorama)
+#include "test_panorama.moc"
