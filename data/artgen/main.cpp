@@ -76,10 +76,9 @@ void writeJpeg(const QImage &img, int x0, int x1, const QString &path, int quali
     cinfo.optimize_coding = TRUE;
     cinfo.dct_method = JDCT_ISLOW;
     // Chroma halved across only (4:2:2: luma 2 x 1, chroma 1 x 1), never down,
-    // and a restart marker after every MCU row (8 pixel rows): the loader can
-    // then decode a section in two bands on two threads, and the rows at the
-    // band boundary come out exactly as in one decode (vertical chroma
-    // smoothing would read rows across the boundary).
+    // and a restart marker after every MCU row (8 pixel rows): the loader
+    // decodes a stretch of columns by skipping the rest of each row to its
+    // restart marker instead of decoding it.
     cinfo.comp_info[0].h_samp_factor = 2;
     cinfo.comp_info[0].v_samp_factor = 1;
     for (int i = 1; i < cinfo.num_components; ++i)

@@ -13,7 +13,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -124,195 +123,6 @@ std::string unsupportedKind(const unsigned char *data, std::size_t size)
 
 namespace {
 
-// --- Two-band decode -----------------------------------------------------------
-//
-// A section decodes in two horizontal bands on two threads when the file
-// allows a split that gives the very same pixels as one decode:
-// - baseline (SOF0/SOF1), one scan holding every component, 8-bit samples;
-// - no vertical chroma subsampling: with it, the decoder's smooth upsampling
-//   reads chroma rows across the band boundary, so the rows there would differ;
-// - a restart interval of a whole number of MCU rows, so a band boundary falls
-//   on a restart marker, where the decoder starts afresh (DC predictions and
-//   the bit buffer reset);
-// - every restart marker present, in order.
-// Band 1 is the headers (height patched) + the entropy data before the chosen
-// marker + EOI; band 2 is the headers (height patched) + the data after it,
-// its restart markers renumbered from RST0 + EOI. Anything else, and any band
-// that fails, goes through the plain single decode, which also gives the
-// error message.
-
-// Below this many pixels a second thread gains nothing worth its start-up.
-constexpr long long MinBandedPixels = 64LL * 1024;
-
-struct BandPlan {
-    std::vector<unsigned char> first, second;
-    int firstRows = 0;
-};
-
-unsigned readU16(const unsigned char *p) { return (unsigned(p[0]) << 8) | p[1]; }
-
-// Fills `plan` and returns true when the file can be split as above. Reads
-// only within [data, data + size), whatever the bytes.
-bool planBands(const unsigned char *data, std::size_t size, int width, int height, BandPlan &plan)
-{
-    std::size_t pos = 2; // after SOI
-    std::size_t sofHeight = 0, scanStart = 0;
-    unsigned restartInterval = 0, components = 0, maxH = 0;
-    bool haveSof = false;
-    while (scanStart == 0) {
-        if (pos + 4 > size || data[pos] != 0xFF)
-            return false;
-        const unsigned char marker = data[pos + 1];
-        const std::size_t length = readU16(data + pos + 2);
-        if (length < 2 || pos + 2 + length > size)
-            return false;
-        const unsigned char *seg = data + pos + 4;
-        const std::size_t segBytes = length - 2;
-        if (marker == 0xC0 || marker == 0xC1) {
-            if (haveSof || segBytes < 6)
-                return false;
-            components = seg[5];
-            if (seg[0] != 8 || components == 0 || segBytes != 6 + 3 * std::size_t(components))
-                return false;
-            if (int(readU16(seg + 1)) != height || int(readU16(seg + 3)) != width)
-                return false;
-            for (unsigned c = 0; c < components; ++c) {
-                const unsigned h = seg[6 + 3 * c + 1] >> 4, v = seg[6 + 3 * c + 1] & 15;
-                if (v != 1 || h < 1 || h > 4)
-                    return false;
-                maxH = std::max(maxH, h);
-            }
-            sofHeight = pos + 4 + 1;
-            haveSof = true;
-        } else if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-                   || marker == 0xDC /* DNL */) {
-            return false; // progressive, lossless, arithmetic or a late height
-        } else if (marker == 0xDD) {
-            if (segBytes != 2)
-                return false;
-            restartInterval = readU16(seg);
-        } else if (marker == 0xDA) {
-            if (!haveSof || segBytes < 1 || seg[0] != components)
-                return false;
-            scanStart = pos + 2 + length;
-        } else if (marker < 0xC0 || marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7)) {
-            return false;
-        }
-        pos += 2 + length;
-    }
-
-    // MCU: 8 rows tall (no vertical subsampling), 8 * maxH columns wide; a
-    // one-component scan has one block per MCU whatever its factors.
-    if (components == 1)
-        maxH = 1;
-    const unsigned mcusPerRow = (unsigned(width) + 8 * maxH - 1) / (8 * maxH);
-    const unsigned mcuRows = (unsigned(height) + 7) / 8;
-    if (restartInterval == 0 || restartInterval % mcusPerRow != 0)
-        return false;
-    const unsigned rowsPerInterval = restartInterval / mcusPerRow;
-    const unsigned intervals = (mcuRows + rowsPerInterval - 1) / rowsPerInterval;
-    if (intervals < 2 || static_cast<long long>(width) * height < MinBandedPixels)
-        return false;
-    const unsigned splitAfter = intervals / 2; // band 1 holds this many intervals
-
-    // Find every restart marker and the EOI; anything else ends the plan.
-    std::vector<std::size_t> restarts; // offsets of the FF of each RSTn
-    restarts.reserve(intervals);
-    std::size_t eoi = 0;
-    pos = scanStart;
-    while (eoi == 0) {
-        const void *hit = std::memchr(data + pos, 0xFF, size - pos);
-        if (!hit)
-            return false;
-        std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - data);
-        std::size_t next = at + 1;
-        while (next < size && data[next] == 0xFF) // fill bytes
-            ++next;
-        if (next >= size)
-            return false;
-        const unsigned char code = data[next];
-        if (code == 0x00) {
-            pos = next + 1;
-        } else if (code >= 0xD0 && code <= 0xD7) {
-            if (next != at + 1 || std::size_t(code - 0xD0) != restarts.size() % 8 || restarts.size() + 1 >= intervals)
-                return false;
-            restarts.push_back(at);
-            pos = next + 1;
-        } else if (code == 0xD9) {
-            eoi = next - 1;
-        } else {
-            return false;
-        }
-    }
-    if (restarts.size() + 1 != intervals)
-        return false;
-
-    const unsigned firstRows = splitAfter * rowsPerInterval * 8;
-    const std::size_t cut = restarts[splitAfter - 1];
-    auto patchHeight = [&](std::vector<unsigned char> &band, unsigned rows) {
-        band[sofHeight] = static_cast<unsigned char>(rows >> 8);
-        band[sofHeight + 1] = static_cast<unsigned char>(rows & 0xFF);
-    };
-
-    plan.first.assign(data, data + cut);
-    plan.first.push_back(0xFF);
-    plan.first.push_back(0xD9);
-    patchHeight(plan.first, firstRows);
-
-    plan.second.reserve(scanStart + (eoi - cut) + 2);
-    plan.second.assign(data, data + scanStart);
-    patchHeight(plan.second, unsigned(height) - firstRows);
-    std::size_t from = cut + 2;
-    for (std::size_t r = splitAfter; r < restarts.size(); ++r) {
-        plan.second.insert(plan.second.end(), data + from, data + restarts[r]);
-        plan.second.push_back(0xFF);
-        plan.second.push_back(static_cast<unsigned char>(0xD0 + (r - splitAfter) % 8));
-        from = restarts[r] + 2;
-    }
-    plan.second.insert(plan.second.end(), data + from, data + eoi);
-    plan.second.push_back(0xFF);
-    plan.second.push_back(0xD9);
-    plan.firstRows = int(firstRows);
-    return true;
-}
-
-bool decodeBand(tjhandle handle, const std::vector<unsigned char> &band, unsigned char *rows, int width,
-                int pitch, int height, int pixelFormat, int flags)
-{
-    int w = 0, h = 0, sub = 0, cs = 0;
-    if (tjDecompressHeader3(handle, band.data(), static_cast<unsigned long>(band.size()), &w, &h, &sub, &cs) != 0
-        || w != width || h != height)
-        return false;
-    return tjDecompress2(handle, band.data(), static_cast<unsigned long>(band.size()), rows, width, pitch, height,
-                         pixelFormat, flags)
-        == 0;
-}
-
-// Decodes the two bands of `plan` into `image`; false if either fails.
-bool decodeBanded(tjhandle handle, const BandPlan &plan, QImage &image, int pixelFormat, int flags)
-{
-    const int width = image.width(), pitch = static_cast<int>(image.bytesPerLine());
-    const int secondRows = image.height() - plan.firstRows;
-    unsigned char *secondBits = image.bits() + static_cast<std::size_t>(pitch) * plan.firstRows;
-    bool secondOk = false;
-    auto second = [&] {
-        std::unique_ptr<void, HandleCloser> own(tjInitDecompress());
-        secondOk = own && decodeBand(own.get(), plan.second, secondBits, width, pitch, secondRows, pixelFormat, flags);
-    };
-    std::thread worker;
-    try {
-        worker = std::thread(second);
-    } catch (const std::system_error &) {
-        // No thread to be had: both bands on this one.
-    }
-    const bool firstOk = decodeBand(handle, plan.first, image.bits(), width, pitch, plan.firstRows, pixelFormat, flags);
-    if (worker.joinable())
-        worker.join();
-    else
-        second();
-    return firstOk && secondOk;
-}
-
 // The pixels of a large picture in a mapping of their own, advised to use
 // transparent huge pages: the decoder writes every byte once, and a fresh
 // 20 MB section then costs about ten page faults instead of some five
@@ -384,8 +194,7 @@ QSize checkJpegHeader(const unsigned char *data, std::size_t size, const std::st
     return QSize(width, height);
 }
 
-QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format,
-                  int threads)
+QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name, QImage::Format format)
 {
     const bool rgb32 = format == QImage::Format_RGB32;
     const QSize dims = checkJpegHeader(data, size, name);
@@ -407,10 +216,6 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
     // (0xffRRGGBB): the decoder sets the X byte to 0xFF.
     const int flags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
     const int pixelFormat = rgb32 ? TJPF_BGRX : TJPF_RGB;
-    BandPlan plan;
-    if (threads > 1 && planBands(data, size, width, height, plan)
-        && decodeBanded(handle.get(), plan, image, pixelFormat, flags))
-        return image;
     if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), image.bits(), width,
                       static_cast<int>(image.bytesPerLine()), height, pixelFormat, flags) != 0)
         fail(name, decoderReason(handle.get()));
@@ -460,10 +265,10 @@ JpegBytes readJpegFile(const std::string &path)
     return {std::move(buffer), done};
 }
 
-QImage loadJpeg(const std::string &path, QImage::Format format, int threads)
+QImage loadJpeg(const std::string &path, QImage::Format format)
 {
     const JpegBytes bytes = readJpegFile(path);
-    return decodeJpeg(bytes.data.get(), bytes.size, path, format, threads);
+    return decodeJpeg(bytes.data.get(), bytes.size, path, format);
 }
 
 } // namespace tavrel

@@ -3,12 +3,8 @@
 // default, or RGB32, which the screen takes without a per-frame conversion; no
 // second copy). Throws tavrel::LoadError naming the file when it is missing,
 // unreadable, truncated, corrupt, not a JPEG, or asks for more than
-// MaxJpegPixels before anything is allocated. A baseline file with restart
-// markers on MCU-row boundaries and no vertical chroma subsampling (as the
-// section files are written) decodes in two bands on two threads, with the
-// same pixels as one decode; `threads` 1 keeps the decode on the calling
-// thread (a decode ahead of time, while the user-interface thread is busy,
-// then does not compete with it for the cores).
+// MaxJpegPixels before anything is allocated. The decode runs on the calling
+// thread.
 #include <QImage>
 #include <memory>
 #include <string>
@@ -19,7 +15,7 @@ inline constexpr long long MaxJpegPixels = 64LL * 1000 * 1000;
 
 // `format`: QImage::Format_RGB888 or QImage::Format_RGB32 (any other is taken
 // as RGB888).
-QImage loadJpeg(const std::string &path, QImage::Format format = QImage::Format_RGB888, int threads = 2);
+QImage loadJpeg(const std::string &path, QImage::Format format = QImage::Format_RGB888);
 // A picture file's bytes, read whole; throws LoadError as loadJpeg does for a
 // file that is missing, unreadable, empty or too large.
 struct JpegBytes {
@@ -34,6 +30,6 @@ std::string jpegErrorReason(std::string message);
 QSize checkJpegHeader(const unsigned char *data, std::size_t size, const std::string &name);
 // The same for bytes in memory; `name` is used in messages.
 QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string &name,
-                  QImage::Format format = QImage::Format_RGB888, int threads = 2);
+                  QImage::Format format = QImage::Format_RGB888);
 
 } // namespace tavrel

@@ -250,7 +250,7 @@ std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int sc
     JpegBytes bytes = readJpegFile(path);
     const QSize size = checkJpegHeader(bytes.data.get(), bytes.size, path);
     if (!streamable(bytes.data.get(), bytes.size))
-        return fromImage(decodeJpeg(bytes.data.get(), bytes.size, path, QImage::Format_RGB32, 1), scale);
+        return fromImage(decodeJpeg(bytes.data.get(), bytes.size, path, QImage::Format_RGB32), scale);
     std::unique_ptr<SectionTiles> s(new SectionTiles(size.width(), size.height(), scale));
     s->m_name = path;
     s->m_bytes = std::move(bytes.data);

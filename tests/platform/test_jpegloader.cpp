@@ -279,12 +279,11 @@ void expectPlainDecode(const Bytes &bytes, const QImage &image, QImage::Format f
 }
 } // namespace
 
-TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
+TEST_F(JpegLoader, SectionLikeFilesGiveThePixelsOfAPlainDecode)
 {
-    // Files with restart markers on MCU rows decode in two bands on two
-    // threads; every file must still give exactly the pixels of one plain
-    // decode, in particular the rows at the band boundary. 4:2:0 with restart
-    // markers must not be split (its chroma smoothing reads across rows).
+    // Files written as the sections are (restart markers on MCU rows, 4:2:2)
+    // and their neighbours give exactly the pixels of a plain libjpeg-turbo
+    // decode, with the loader's own pixel formats and flags.
     struct Case {
         const char *name;
         int sampling, restartRows;
@@ -307,8 +306,8 @@ TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
             expectPlainDecode(bytes, decodeJpeg(bytes.data(), bytes.size(), c.name, format), format);
     }
 
-    // A truncated file, a restart marker out of order, or damage inside either
-    // band is still reported as with one decode.
+    // A truncated file, a restart marker out of order, or damage anywhere is
+    // reported, never decoded into a picture of the wrong size.
     const Bytes bytes = encodeNoise(BW, BH, TJSAMP_422, 1);
     Bytes truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 9 / 10));
     EXPECT_THROW(
@@ -345,13 +344,12 @@ TEST_F(JpegLoader, BandedDecodeGivesTheSamePixelsAsOneDecode)
 TEST_F(JpegLoader, LargePicturesDecodeIntoTheirOwnMapping)
 {
     // Pictures of 8 MB and more get a mapping of their own (huge pages where
-    // the system has them). Same pixels, on one thread or two, and a copy
-    // that is changed leaves the decoded picture as it was.
+    // the system has them). Same pixels, and a copy that is changed leaves
+    // the decoded picture as it was.
     const Bytes bytes = encodeNoise(2400, 1200, TJSAMP_422, 1);
-    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32})
-        for (const int threads : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << "format " << format << ", threads " << threads);
-            const QImage image = decodeJpeg(bytes.data(), bytes.size(), "large.jpg", format, threads);
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+            SCOPED_TRACE(testing::Message() << "format " << format);
+            const QImage image = decodeJpeg(bytes.data(), bytes.size(), "large.jpg", format);
             ASSERT_GE(image.sizeInBytes(), 8 << 20) << "the fixture must be large enough";
             expectPlainDecode(bytes, image, format);
             QImage copy = image;

@@ -64,7 +64,7 @@ TEST_F(SectionTilesTest, TilesCarryTheWholeDecodesPixelsEverywhereAtBothScales)
                          + std::to_string(scale));
             // 2600 scroll positions: five tiles and a narrow sixth.
             const std::string path = write("s.jpg", encodeSection(2600 * scale, 40 * scale, progressive));
-            const QImage whole = loadJpeg(path, QImage::Format_RGB32, 1);
+            const QImage whole = loadJpeg(path, QImage::Format_RGB32);
             const int view = 700;
             auto s = SectionTiles::open(path, scale, 0, view);
             ASSERT_EQ(s->width(), whole.width());
@@ -102,7 +102,7 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
         SCOPED_TRACE(c.fault);
         std::string expected;
         try {
-            loadJpeg(c.path, QImage::Format_RGB32, 1);
+            loadJpeg(c.path, QImage::Format_RGB32);
         } catch (const LoadError &e) {
             expected = e.what();
         }
@@ -119,7 +119,7 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
 TEST_F(SectionTilesTest, AFileRemovedOrOverwrittenAfterOpeningChangesNothing)
 {
     const std::string path = write("s.jpg", encodeSection(2600, 40, false));
-    const QImage whole = loadJpeg(path, QImage::Format_RGB32, 1);
+    const QImage whole = loadJpeg(path, QImage::Format_RGB32);
     auto s = SectionTiles::open(path, 1, 0, 700);
     write("s.jpg", {'x'});
     fs::remove(path);

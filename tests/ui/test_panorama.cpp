@@ -119,8 +119,8 @@ private slots:
             writeBytes(dir() + "tavrela@2x.jpg", test::encodeSection(35400, 594));
             writeBytes(dir() + "tavrelb@2x.jpg", test::encodeSection(42902, 594));
         }
-        m_wholeA = loadJpeg(fileOf(Section::A), QImage::Format_RGB32, 1);
-        m_wholeB = loadJpeg(fileOf(Section::B), QImage::Format_RGB32, 1);
+        m_wholeA = loadJpeg(fileOf(Section::A), QImage::Format_RGB32);
+        m_wholeB = loadJpeg(fileOf(Section::B), QImage::Format_RGB32);
     }
     void init()
     {
@@ -261,7 +261,7 @@ private slots:
         QString expected;
         if (fault == "damaged") {
             try {
-                loadJpeg(b, QImage::Format_RGB32, 1);
+                loadJpeg(b, QImage::Format_RGB32);
             } catch (const LoadError &e) {
                 expected = QString::fromUtf8(e.what());
             }
