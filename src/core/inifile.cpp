@@ -127,7 +127,8 @@ IniText::IniText(std::string content) : m_content(std::move(content))
         if (line.kind == LineKind::Header) {
             if (!m_headers.empty())
                 m_headers.back().bodyEnd = line.begin;
-            m_headers.push_back({line.name, line.end, text.size()});
+            m_headers.push_back({static_cast<std::size_t>(line.name.data() - text.data()), line.name.size(),
+                                 line.end, text.size()});
         }
         pos = line.end;
     }
@@ -136,7 +137,7 @@ IniText::IniText(std::string content) : m_content(std::move(content))
 const IniText::Header *IniText::findSection(std::string_view section) const
 {
     for (const Header &header : m_headers) {
-        if (equalsNoCase(header.name, section))
+        if (equalsNoCase(std::string_view(m_content).substr(header.nameBegin, header.nameSize), section))
             return &header;
     }
     return nullptr;

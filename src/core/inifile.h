@@ -70,8 +70,10 @@ public:
     std::string withValues(std::string_view section, const IniKeyValues &keyValues) const;
 
 private:
+    // Offsets, not views: a moved IniText's short content moves to another
+    // buffer (the small-string optimisation), and views into it would dangle.
     struct Header {
-        std::string_view name;
+        std::size_t nameBegin, nameSize;   // the section name within m_content
         std::size_t bodyBegin;   // first byte after the header line
         std::size_t bodyEnd;     // start of the next header line, or the end
     };

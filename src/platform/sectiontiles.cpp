@@ -357,6 +357,9 @@ void SectionTiles::follow(int viewLeft, int viewWidth)
         it = keep.contains(it->first) ? std::next(it) : m_tiles.erase(it);
     if (!m_done.load(std::memory_order_acquire))
         return;   // one pass at a time
+    // A pass may have ended since the collect above: its thread is joined and
+    // its tiles kept before the next pass takes the thread's place.
+    collect();
     const TileSpan span = m_grid.refill(left, width, [this](int t) { return m_tiles.count(t) != 0; });
     if (span.empty())
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -143,3 +144,21 @@ TEST(IniText, noiseNeverBreaksWriteThenRead)
 }
 
 } // namespace
+
+// A text short enough to live inside the string itself moves to another
+// buffer with its IniText (as a file loaded into an optional does): the
+// sections must still be found in the moved copy.
+TEST(IniText, shortTextStillReadsAfterItsTextIsMoved)
+{
+    for (const std::string content : {"[s]\nk=v\n", "[TSaverForm]\n", "\xEF\xBB\xBF[a]\nb=c"}) {
+        IniText original(content);
+        IniText moved(std::move(original));
+        std::optional<IniText> held;
+        held.emplace(std::move(moved));
+        const IniText copy = *held;
+        for (const IniText *text : {static_cast<const IniText *>(&*held), &copy}) {
+            EXPECT_EQ(text->readString("s", "k", "-"), content == "[s]\nk=v\n" ? "v" : "-");
+            EXPECT_EQ(text->readString("a", "b", "-"), content.ends_with("b=c") ? "c" : "-");
+        }
+    }
+}
