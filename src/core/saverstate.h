@@ -11,12 +11,16 @@ enum class PictureCursor { Forbidden, Pointing };
 // Timer3: the delay from the window's creation to the first auto-scroll.
 inline constexpr unsigned ResumeDelayMs = 20000;
 
+// Whether an enabled timer with this interval ticks: an interval of 0 never
+// does (a zero interval means off, never a continuous tick).
+inline constexpr bool timerTicks(bool enabled, unsigned intervalMs) { return enabled && intervalMs > 0; }
+
 class SaverState final {
 public:
     // Timer2: the auto-scroll tick. Off until the resume timer or a click turns it on.
     bool autoScroll() const { return m_autoScroll; }
     // Whether Timer2 runs with this interval: an interval of 0 never ticks.
-    bool autoScrollTicks(unsigned intervalMs) const { return m_autoScroll && intervalMs > 0; }
+    bool autoScrollTicks(unsigned intervalMs) const { return timerTicks(m_autoScroll, intervalMs); }
     // Timer3: counts from the window's creation; turns auto-scroll on once.
     bool resumeTimer() const { return m_resumeTimer; }
     bool notesOpen() const { return m_notesOpen; }

@@ -1,5 +1,7 @@
 #include "ui/savertimer.h"
 
+#include "core/saverstate.h"
+
 #include <climits>
 
 namespace tavrel {
@@ -26,7 +28,7 @@ void SaverTimer::setInterval(std::uint32_t ms) {
 void SaverTimer::restart() {
     m_timer.stop();
     // QTimer takes int milliseconds; a longer interval would wrap into a short one.
-    if (!m_enabled || m_interval == 0 || m_interval > static_cast<std::uint32_t>(INT_MAX))
+    if (!timerTicks(m_enabled, m_interval) || m_interval > static_cast<std::uint32_t>(INT_MAX))
         return;
     m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
     m_timer.start(static_cast<int>(m_interval));
