@@ -3,8 +3,8 @@
 namespace tavrel {
 
 TileGrid::TileGrid(int pictureWidth, int scale)
-    : m_width(std::max(0, pictureWidth)), m_tileWidth(TileColumns * std::max(1, scale)),
-      m_count((m_width + m_tileWidth - 1) / m_tileWidth), m_ahead(std::max(1, AheadPixels / m_tileWidth))
+    : m_width(std::max(0, pictureWidth)), m_tileWidth(TileColumns),
+      m_count((m_width + m_tileWidth - 1) / m_tileWidth), m_ahead(std::max(1, AheadPixels / std::max(1, scale) / m_tileWidth))
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which columns of a section picture are held decoded. A section is cut into
-// tiles: vertical strips of the full picture height, TileColumns wide (times
-// the picture's scale), the last one narrower. The window holds only the tiles
+// tiles: vertical strips of the full picture height, TileColumns of the
+// picture's own pixels wide, the last one narrower. The window holds only the tiles
 // it shows and a few on either side; the rest of the section stays compressed.
 //
 // All columns here are the picture's own pixels (a 2x picture has twice as
@@ -12,10 +12,13 @@
 
 namespace tavrel {
 
-// Width of a tile in scroll positions (logical pixels).
+// Width of a tile in the picture's own pixels. A 2x picture's tiles span half
+// as many scroll positions, so the columns held beyond the view's edges (a
+// tile partly shown, the margin tiles) cost no more memory than at 1x.
 inline constexpr int TileColumns = 512;
-// Picture pixels decoded ahead of the view on its right, the way auto-scroll
-// moves it: eight tiles of a 1x picture, four of a 2x one (the same memory).
+// Pixels of a 1x picture decoded ahead of the view on its right, the way
+// auto-scroll moves it: eight tiles. A 2x picture, twice as tall, gets half
+// as many columns ahead, so the lookahead takes the same memory at both scales.
 // A refill starts when less than half of them is held, and decodes them all
 // in one pass (a pass reads the whole file whatever it decodes, so it costs
 // much the same for one tile or several: the fewer passes the better).

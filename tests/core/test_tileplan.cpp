@@ -16,8 +16,9 @@ struct SpanCase {
 
 TEST(TileGrid, SpansForAView)
 {
-    // Tiles of 512 columns (1024 at scale 2); 4096 pixels wanted ahead on the
-    // right (eight tiles, four at scale 2), one more tile either side kept.
+    // Tiles of 512 picture columns at either scale; 4096 pixels wanted ahead
+    // on the right at scale 1 (eight tiles), half as many at scale 2 (the same
+    // memory), one more tile either side kept.
     const SpanCase cases[] = {
         {"start of a section", 17700, 1, 0, 1905, {0, 3}, {0, 11}, {0, 12}},
         {"view on a tile edge", 17700, 1, 1024, 1024, {2, 3}, {2, 11}, {1, 12}},
@@ -25,7 +26,7 @@ TEST(TileGrid, SpansForAView)
         {"end of the picture", 17700, 1, 16500, 1905, {32, 34}, {32, 34}, {31, 34}},
         {"view past the end", 17700, 1, 17700, 500, {}, {}, {}},
         {"view partly left of the picture", 17700, 1, -12, 100, {0, 0}, {0, 8}, {0, 9}},
-        {"2x: as many pixels ahead", 35400, 2, 2048, 3810, {2, 5}, {2, 9}, {1, 10}},
+        {"2x: half the columns ahead", 35400, 2, 2048, 3810, {4, 11}, {4, 15}, {3, 16}},
         {"narrow last tile", 1030, 1, 1000, 100, {1, 2}, {1, 2}, {0, 2}},
     };
     for (const auto &c : cases) {
@@ -89,7 +90,7 @@ TEST(TileGrid, TraversalLeavesNoTileBehind)
             step(left);
         step(0);
         // Memory follows the view: never more than the view and its margins.
-        EXPECT_LE(most, std::size_t(view / TileColumns + 2 + g.aheadTiles() + 2));
+        EXPECT_LE(most, std::size_t(view * scale / g.tileWidth() + 2 + g.aheadTiles() + 2));
     }
 }
 
