@@ -13,6 +13,8 @@
 // Prints: name: value unit
 #include "core/sectionmodel.h"
 #include "platform/jpegloader.h"
+#include "platform/memory.h"
+#include "platform/memory.h"
 #include "platform/sectionpreload.h"
 #include "ui/bkg.h"
 
@@ -356,6 +358,7 @@ int startupParts(const std::string &binDir, Clock::time_point t0, double appMs)
 int main(int argc, char **argv)
 {
     const auto t0 = Clock::now();
+    tavrel::keepLargeBlocksMapped();   // as the program does
     QApplication app(argc, argv);
     const double appMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -11,6 +11,7 @@
 #include "platform/idleinhibit.h"
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/sectionpreload.h"
 #include "platform/x11watch.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -168,14 +170,31 @@ bool displayGiven() {
 // interface for the cores (on two cores it slows both down). The screen is
 // not known yet: the first section opens with the tiles of a view this wide
 // at its start, which covers the panel on screens up to about 2000 pixels
-// wide (a wider one decodes the rest when it paints).
+// wide (a wider one decodes the rest when it paints). Nor is the screen's
+// pixel ratio: Qt's own scale factor in the environment tells the ratio where
+// it is set, and a screen that turns out otherwise loads its own pictures at
+// the start, as it would without the preload.
 constexpr int StartupViewWidth = 2048;
+double expectedPixelRatio() {
+    const char *factor = std::getenv("QT_SCALE_FACTOR");
+    if (!factor || !*factor)
+        return 1;
+    char *end = nullptr;
+    const double ratio = std::strtod(factor, &end);
+    return end && *end == 0 && ratio > 0 ? ratio : 1;
+}
 std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
     auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
         return SectionTiles::open(path, view.scale, view.left, view.width);
     });
-    if (cl.mode == ModeRun)
-        preloader->prefetch(programDir() + "tavrela.jpg", SectionView{0, StartupViewWidth, 1});
+    if (cl.mode == ModeRun) {
+        const double ratio = expectedPixelRatio();
+        std::error_code ec;
+        const int scale = sectionScaleFor(
+            ratio, ratio >= 2 && std::filesystem::is_regular_file(programDir() + sectionFileName(Section::A, 2), ec));
+        preloader->prefetch(programDir() + sectionFileName(Section::A, scale),
+                            SectionView{0, StartupViewWidth / scale, scale});
+    }
     return preloader;
 }
 
@@ -374,6 +393,7 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+    keepLargeBlocksMapped();
     // Nothing that start-up throws leaves the program unexplained.
     try {
         return run(argc, argv);

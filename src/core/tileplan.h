@@ -104,6 +104,13 @@ struct SectionView {
 // (backward, only the split itself leads into it).
 int sectionViewLeft(Section section, int position, bool forward);
 
+// The scale of the section pictures a screen of `devicePixelRatio` shows: the
+// 2x pictures from a ratio of 2 up, where the program has them; else 1x.
+inline int sectionScaleFor(double devicePixelRatio, bool has2xPicture)
+{
+    return devicePixelRatio >= 2 && has2xPicture ? 2 : 1;
+}
+
 // The file name of a section's picture; `scale` 2: the one drawn at twice the
 // size, for screens of twice the density.
 const char *sectionFileName(Section section, int scale);

@@ -484,10 +484,9 @@ void TSaverForm::setPositionLabel(int value) { Label4->setText(QString::number(v
 void TSaverForm::setImageLeft(int left) { Image1->setLeft(left); }
 
 int TSaverForm::sectionScale(Section section) const {
-    if (devicePixelRatio() < 2)
-        return 1;
     std::error_code ec;
-    return std::filesystem::is_regular_file(ProgramDir + sectionFileName(section, 2), ec) ? 2 : 1;
+    return sectionScaleFor(devicePixelRatio(),
+                           devicePixelRatio() >= 2 && std::filesystem::is_regular_file(ProgramDir + sectionFileName(section, 2), ec));
 }
 
 std::string TSaverForm::sectionPath(Section section) const {

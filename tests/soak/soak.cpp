@@ -11,6 +11,7 @@
 // ASAN_OPTIONS=quarantine_size_mb=0, or the quarantine of freed pictures
 // shows as growth.
 #include "platform/jpegloader.h"
+#include "platform/memory.h"
 #include "ui/bkg.h"
 #include "ui/errorreport.h"
 
@@ -26,9 +27,6 @@
 #include <string>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #ifndef TAVREL_BIN_DIR
 #define TAVREL_BIN_DIR ""
@@ -82,14 +80,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: soak [--traversals N>=1] [--pixels 1..1000] [--max-growth-mb M] [--bin DIR]\n");
         return 2;
     }
-#ifdef __GLIBC__
-    // glibc raises its mmap threshold the first time a large block is freed,
-    // after which section pictures come from the heap and its top stays
-    // resident: a one-time step of one picture's size in the second traversal.
-    // A fixed threshold keeps every picture in its own mapping, returned at
-    // free, so VmRSS follows what is really held.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-#endif
+    keepLargeBlocksMapped();   // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
