@@ -103,14 +103,14 @@ struct Saver {
         if (preload) {
             // As start-up builds it: 32-bit pixels, the screen's own format.
             preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
-                return SectionTiles::open(path, view.scale, view.left, view.width);
+                return openSection(path, view);
             });
             o.loadSection = [p = preloader.get()](const std::string &path, SectionView view) {
                 return p->take(path, view);
             };
         } else {
             o.loadSection = [](const std::string &path, SectionView view) {
-                return SectionTiles::open(path, view.scale, view.left, view.width);
+                return openSection(path, view);
             };
         }
         form = std::make_unique<TSaverForm>(o);

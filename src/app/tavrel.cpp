@@ -185,7 +185,7 @@ double expectedPixelRatio() {
 }
 std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
     auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
-        return SectionTiles::open(path, view.scale, view.left, view.width);
+        return openSection(path, view);
     });
     if (cl.mode == ModeRun) {
         const double ratio = expectedPixelRatio();

@@ -30,6 +30,10 @@ WakeMethod chooseWakeMethod(bool busServiceOwned, bool xscreensaverCommandFound)
 // xscreensaver's idle timeout is a whole number of minutes, at least one: a
 // simulated activity every 30 seconds always comes before it runs out.
 constexpr int XScreenSaverDeactivateIntervalMs = 30000;
+// How long after the window is shown the inhibition starts: asking the
+// session bus, or starting a program, is then not in the way of the first
+// frame. Any desktop's idle time is far longer.
+constexpr int InhibitStartDelayMs = 500;
 
 // What the Inhibit call names: the program and why.
 inline constexpr const char *InhibitApplicationName = "Tavrel";

@@ -15,14 +15,14 @@ namespace tavrel {
 // Width of a tile in the picture's own pixels. A 2x picture's tiles span half
 // as many scroll positions, so the columns held beyond the view's edges (a
 // tile partly shown, the margin tiles) cost no more memory than at 1x.
-inline constexpr int TileColumns = 512;
+inline constexpr int TileColumns = 256;
 // Pixels of a 1x picture decoded ahead of the view on its right, the way
-// auto-scroll moves it: eight tiles. A 2x picture, twice as tall, gets half
+// auto-scroll moves it: sixteen tiles. A 2x picture, twice as tall, gets half
 // as many columns ahead, so the lookahead takes the same memory at both scales.
 // A refill starts when less than half of them is held, and decodes them all
 // in one pass (a pass reads the whole file whatever it decodes, so it costs
 // much the same for one tile or several: the fewer passes the better).
-inline constexpr int AheadPixels = 8 * TileColumns;
+inline constexpr int AheadPixels = 4096;
 
 // Tiles first..last, inclusive; empty when last < first.
 struct TileSpan {

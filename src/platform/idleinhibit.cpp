@@ -76,9 +76,13 @@ bool serviceOwned(QDBusConnection &bus)
 
 IdleInhibitor::IdleInhibitor(QObject *window) : QObject(window)
 {
+    m_delay = new QTimer(this);
+    m_delay->setSingleShot(true);
+    m_delay->setInterval(InhibitStartDelayMs);
+    connect(m_delay, &QTimer::timeout, this, &IdleInhibitor::start);
     window->installEventFilter(this);
     if (window->property("visible").toBool())
-        start();
+        m_delay->start();
 }
 
 IdleInhibitor::~IdleInhibitor()
@@ -100,9 +104,11 @@ bool IdleInhibitor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent()) {
         if (event->type() == QEvent::Show)
-            start();
-        else if (event->type() == QEvent::Hide)   // also what an accepted close does
+            m_delay->start();
+        else if (event->type() == QEvent::Hide) {   // also what an accepted close does
+            m_delay->stop();
             stop();
+        }
     }
     return false;
 }

@@ -36,6 +36,7 @@ private:
     WakeMethod m_method = WakeMethod::None;
     BusInhibition m_bus;
     QDBusPendingCallWatcher *m_pending = nullptr;
+    QTimer *m_delay = nullptr;   // from the show to start()
     QTimer *m_timer = nullptr;
     QProcess *m_command = nullptr;
     std::string m_commandPath;

@@ -51,7 +51,11 @@ struct HandleCloser {
 
 struct FdCloser {
     int fd;
-    ~FdCloser() { ::close(fd); }
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 std::string decoderReason(tjhandle handle)
@@ -222,7 +226,25 @@ QImage decodeJpeg(const unsigned char *data, std::size_t size, const std::string
     return image;
 }
 
-JpegBytes readJpegFile(const std::string &path)
+JpegFile &JpegFile::operator=(JpegFile &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_size = other.m_size;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+JpegFile::~JpegFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+JpegFile openJpegFile(const std::string &path)
 {
     // O_NONBLOCK keeps a FIFO under the picture's name from blocking the
     // open; it changes nothing for a regular file.
@@ -233,7 +255,7 @@ JpegBytes readJpegFile(const std::string &path)
             fail(path, "the file does not exist");
         fail(path, std::string("the file cannot be opened (") + errnoText(err) + ")");
     }
-    FdCloser closer{fd};
+    FdCloser closer{fd};   // on a failure below
 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -246,22 +268,33 @@ JpegBytes readJpegFile(const std::string &path)
         fail(path, "the file is empty");
     if (st.st_size > MaxJpegFileBytes)
         fail(path, "the file is too large");
+    closer.fd = -1;
+    return JpegFile(fd, static_cast<std::size_t>(st.st_size));
+}
 
-    const auto size = static_cast<std::size_t>(st.st_size);
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+std::size_t readJpegBytes(const JpegFile &file, unsigned char *to, std::size_t size, std::size_t offset,
+                          const std::string &path)
+{
     std::size_t done = 0;
-    // One read normally takes the whole file; the loop covers short reads
-    // and signals.
+    // One read normally takes it all; the loop covers short reads and signals.
     while (done < size) {
-        const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+        const ssize_t n = ::pread(file.fd(), to + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             fail(path, std::string("the file cannot be read (") + errnoText(errno) + ")");
         if (n == 0)
-            break; // the file shrank while it was read
+            break;   // the file shrank since it was opened
         done += static_cast<std::size_t>(n);
     }
+    return done;
+}
+
+JpegBytes readJpegFile(const std::string &path)
+{
+    const JpegFile file = openJpegFile(path);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[file.size()]);
+    const std::size_t done = readJpegBytes(file, buffer.get(), file.size(), 0, path);
     return {std::move(buffer), done};
 }
 

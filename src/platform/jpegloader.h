@@ -23,6 +23,26 @@ struct JpegBytes {
     std::size_t size = 0;
 };
 JpegBytes readJpegFile(const std::string &path);
+// A picture file opened for reading and checked as readJpegFile checks it; the
+// descriptor is closed with the object.
+class JpegFile final {
+public:
+    JpegFile() = default;
+    JpegFile(int fd, std::size_t size) : m_fd(fd), m_size(size) {}
+    JpegFile(JpegFile &&other) noexcept : m_fd(other.m_fd), m_size(other.m_size) { other.m_fd = -1; }
+    JpegFile &operator=(JpegFile &&other) noexcept;
+    ~JpegFile();
+    int fd() const { return m_fd; }
+    std::size_t size() const { return m_size; }   // at the open
+private:
+    int m_fd = -1;
+    std::size_t m_size = 0;
+};
+JpegFile openJpegFile(const std::string &path);
+// Reads up to `size` bytes at `offset` (fewer only at the file's end);
+// throws LoadError naming `path` when the system refuses.
+std::size_t readJpegBytes(const JpegFile &file, unsigned char *to, std::size_t size, std::size_t offset,
+                          const std::string &path);
 // What the decoder's message `message` means, as loadJpeg's messages say it.
 std::string jpegErrorReason(std::string message);
 // The picture's size from the header of the JPEG bytes; throws LoadError as

@@ -10,7 +10,7 @@ namespace tavrel {
 void keepLargeBlocksMapped()
 {
 #ifdef __GLIBC__
-    // Smaller than the smallest tile (512 x 297 pixels, 608 kB); a fixed
+    // Smaller than a whole tile (256 x 297 pixels, 304 kB); a fixed
     // value also turns glibc's raising of it off.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif

@@ -4,9 +4,13 @@
 #include "platform/jpegloader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -104,41 +108,90 @@ NarrowPlan planNarrowing(const unsigned char *data, std::size_t size, int width)
     return plan;
 }
 
-// A source of two parts: the patched header, then the file's own data.
-struct TwoPartSource {
+// Where a pass reads the stream: an optional patched header, then the file's
+// own bytes from `restOffset` on, held in memory or read from the open file a
+// chunk at a time.
+struct PassInput {
+    const std::vector<unsigned char> *header = nullptr;
+    const unsigned char *bytes = nullptr;   // the whole file in memory, or null:
+    const JpegFile *file = nullptr;         // read from here
+    std::size_t size = 0;                   // the file's size
+    std::size_t restOffset = 0;
+};
+
+constexpr std::size_t ChunkBytes = 64 * 1024;
+// A streamed open finds the header (the markers up to the scan) in this many
+// of the file's first bytes; a file with a longer header is read whole.
+constexpr std::size_t HeaderBytes = 64 * 1024;
+
+struct PassSource {
     jpeg_source_mgr pub;
-    const unsigned char *rest;
-    std::size_t restSize;
-    bool gaveRest;
+    const PassInput *in;
+    std::size_t offset;            // the next byte of the file to hand over
+    bool inHeader;
+    unsigned char *chunk;          // ChunkBytes, for reads from the file
+    int readError;                 // errno of a refused read: the pass then ends
 };
 
 void sourceNoop(j_decompress_ptr) {}
 
 boolean sourceFill(j_decompress_ptr cinfo)
 {
-    auto *src = reinterpret_cast<TwoPartSource *>(cinfo->src);
+    auto *src = reinterpret_cast<PassSource *>(cinfo->src);
     static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
-    if (!src->gaveRest) {
-        src->gaveRest = true;
-        src->pub.next_input_byte = src->rest;
-        src->pub.bytes_in_buffer = src->restSize;
-    } else {
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        src->pub.next_input_byte = eoi;
-        src->pub.bytes_in_buffer = 2;
+    const PassInput &in = *src->in;
+    src->inHeader = false;
+    if (src->offset < in.size && src->readError == 0) {
+        if (in.bytes) {
+            src->pub.next_input_byte = in.bytes + src->offset;
+            src->pub.bytes_in_buffer = in.size - src->offset;
+            src->offset = in.size;
+            return TRUE;
+        }
+        for (;;) {
+            const ssize_t n = ::pread(in.file->fd(), src->chunk, std::min(ChunkBytes, in.size - src->offset),
+                                      static_cast<off_t>(src->offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0) {
+                src->pub.next_input_byte = src->chunk;
+                src->pub.bytes_in_buffer = std::size_t(n);
+                src->offset += std::size_t(n);
+                return TRUE;
+            }
+            if (n < 0)
+                src->readError = errno;
+            break;   // n == 0: the file is shorter than it was
+        }
     }
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = eoi;
+    src->pub.bytes_in_buffer = 2;
     return TRUE;
 }
 
 void sourceSkip(j_decompress_ptr cinfo, long count)
 {
-    auto *src = reinterpret_cast<TwoPartSource *>(cinfo->src);
-    while (count > long(src->pub.bytes_in_buffer)) {
-        count -= long(src->pub.bytes_in_buffer);
-        sourceFill(cinfo);
+    auto *src = reinterpret_cast<PassSource *>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (std::size_t(count) <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= std::size_t(count);
+        return;
     }
-    src->pub.next_input_byte += count;
-    src->pub.bytes_in_buffer -= std::size_t(count);
+    std::size_t rest = std::size_t(count) - src->pub.bytes_in_buffer;
+    src->pub.bytes_in_buffer = 0;
+    if (src->inHeader) {   // a skip out of the patched header: the file's bytes follow at restOffset
+        src->inHeader = false;
+        src->offset = src->in->restOffset;
+    }
+    const std::size_t left = src->offset < src->in->size ? src->in->size - src->offset : 0;
+    src->offset += std::min(rest, left);
+    if (rest > left) {   // past the end, as a memory source would be
+        sourceFill(cinfo);
+        sourceSkip(cinfo, long(rest - left));
+    }
 }
 
 // Where the rows of a pass go: each decoded row, `columns` wide from column
@@ -150,41 +203,44 @@ struct RowSink {
 
 // One pass over the whole stream, transforming only columns [left, left +
 // width) (widened by the decoder to its block grid). Plain data only in this
-// frame: the error jump leaves it. Returns false with `message` set on a fault.
-// `header`: when given, the patched header of a narrowed pass, read in place
-// of data[0, scanStart).
-bool runPass(const unsigned char *data, std::size_t size, int left, int width, RowSink sink, char *message,
-             std::vector<unsigned char> &rowBuffer, const std::vector<unsigned char> *header, std::size_t scanStart)
+// frame: the error jump leaves it. Returns false with `message` set on a fault
+// (and `readError` set when the system refused a read). `in.header`: when
+// given, the patched header of a narrowed pass, read in place of the file's
+// bytes before `in.restOffset`.
+bool runPass(const PassInput &in, int left, int width, RowSink sink, char *message, int &readError,
+             std::vector<unsigned char> &rowBuffer)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    TwoPartSource source;
+    PassSource source;
+    std::unique_ptr<unsigned char[]> chunk(in.bytes ? nullptr : new unsigned char[ChunkBytes]);
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = onError;
     err.base.emit_message = onMessage;
     err.message[0] = 0;
-    err.skipsRowEnds = header != nullptr;
+    err.skipsRowEnds = in.header != nullptr;
+    readError = 0;
+    source.readError = 0;
     jpeg_create_decompress(&cinfo);
     if (setjmp(err.jump)) {
         std::strcpy(message, err.message);
+        readError = source.readError;
+        cinfo.src = nullptr;   // not libjpeg's to free
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    if (header) {
-        source.pub.init_source = sourceNoop;
-        source.pub.fill_input_buffer = sourceFill;
-        source.pub.skip_input_data = sourceSkip;
-        source.pub.resync_to_restart = jpeg_resync_to_restart;
-        source.pub.term_source = sourceNoop;
-        source.pub.next_input_byte = header->data();
-        source.pub.bytes_in_buffer = header->size();
-        source.rest = data + scanStart;
-        source.restSize = size - scanStart;
-        source.gaveRest = false;
-        cinfo.src = &source.pub;
-    } else {
-        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    }
+    source.pub.init_source = sourceNoop;
+    source.pub.fill_input_buffer = sourceFill;
+    source.pub.skip_input_data = sourceSkip;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = sourceNoop;
+    source.in = &in;
+    source.chunk = chunk.get();
+    source.inHeader = in.header != nullptr;
+    source.offset = in.header ? in.restOffset : 0;
+    source.pub.next_input_byte = in.header ? in.header->data() : nullptr;
+    source.pub.bytes_in_buffer = in.header ? in.header->size() : 0;
+    cinfo.src = &source.pub;
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGRX;   // QImage's RGB32 in memory
     cinfo.dct_method = JDCT_ISLOW;          // as the whole-picture loader
@@ -245,22 +301,58 @@ SectionTiles::~SectionTiles()
     wait();
 }
 
-std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int scale, int viewLeft, int viewWidth)
+std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int scale, int viewLeft, int viewWidth,
+                                                Bytes bytes)
 {
-    JpegBytes bytes = readJpegFile(path);
-    const QSize size = checkJpegHeader(bytes.data.get(), bytes.size, path);
-    if (!streamable(bytes.data.get(), bytes.size))
-        return fromImage(decodeJpeg(bytes.data.get(), bytes.size, path, QImage::Format_RGB32), scale);
+    if (bytes == Bytes::WhenFollowed) {
+        if (auto s = openStreamed(path, scale, viewLeft, viewWidth))
+            return s;
+    }
+    JpegBytes whole = readJpegFile(path);
+    const QSize size = checkJpegHeader(whole.data.get(), whole.size, path);
+    if (!streamable(whole.data.get(), whole.size))
+        return fromImage(decodeJpeg(whole.data.get(), whole.size, path, QImage::Format_RGB32), scale);
     std::unique_ptr<SectionTiles> s(new SectionTiles(size.width(), size.height(), scale));
     s->m_name = path;
-    s->m_bytes = std::move(bytes.data);
-    s->m_size = bytes.size;
+    s->m_bytes = std::move(whole.data);
+    s->m_size = whole.size;
     const int k = s->m_scale;
     TileSpan first = s->m_grid.urgent(viewLeft * k, viewWidth * k);
     if (first.empty())
         first = {0, 0};
     s->m_tiles = s->decodeSpan(first);   // reads the whole stream: any fault is found here
     s->m_narrow = planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width);
+    s->m_checked = true;
+    return s;
+}
+
+std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path, int scale, int viewLeft,
+                                                        int viewWidth)
+{
+    JpegFile file = openJpegFile(path);
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return nullptr;   // the plain open reports it
+    // The header: the markers up to the scan, found in the file's first bytes
+    // (a file whose header is longer takes the plain open).
+    std::vector<unsigned char> head(std::min(file.size(), HeaderBytes));
+    head.resize(readJpegBytes(file, head.data(), head.size(), 0, path));
+    const QSize size = checkJpegHeader(head.data(), head.size(), path);
+    const Narrowing plan = planNarrowing<Narrowing>(head.data(), head.size(), size.width());
+    if (plan.scanStart == 0 || plan.scanStart > head.size() || !streamable(head.data(), head.size()))
+        return nullptr;
+    std::unique_ptr<SectionTiles> s(new SectionTiles(size.width(), size.height(), scale));
+    s->m_name = path;
+    s->m_size = file.size();
+    s->m_stamp = {static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                  st.st_ctim.tv_nsec};
+    s->m_file = std::move(file);
+    const int k = s->m_scale;
+    TileSpan first = s->m_grid.urgent(viewLeft * k, viewWidth * k);
+    if (first.empty())
+        first = {0, 0};
+    s->m_tiles = s->decodeSpan(first);   // streams the whole file: any fault is found here
+    s->m_narrow = plan;
     s->m_checked = true;
     return s;
 }
@@ -301,11 +393,16 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
         Tiles *tiles;
         const TileGrid *grid;
     } target{&tiles, &m_grid};
-    RowSink sink{[](void *self, int y, const unsigned char *pixels, int rowLeft, int) {
+    RowSink sink{[](void *self, int y, const unsigned char *pixels, int rowLeft, int columns) {
                      auto *t = static_cast<Target *>(self);
-                     for (auto &[index, tile] : *t->tiles)
-                         std::memcpy(tile.scanLine(y), pixels + std::size_t(t->grid->tileLeft(index) - rowLeft) * 4,
-                                     std::size_t(tile.width()) * 4);
+                     for (auto &[index, tile] : *t->tiles) {
+                         // Always true for the bytes the open checked; a file
+                         // rewritten in place since may be of another size.
+                         const int from = t->grid->tileLeft(index) - rowLeft;
+                         if (y >= tile.height() || from < 0 || from + tile.width() > columns)
+                             continue;
+                         std::memcpy(tile.scanLine(y), pixels + std::size_t(from) * 4, std::size_t(tile.width()) * 4);
+                     }
                  },
                  &target};
     char message[JMSG_LENGTH_MAX];
@@ -314,7 +411,7 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
     // at the tiles' right edge.
     std::vector<unsigned char> header;
     const Narrowing &plan = m_narrow;
-    if (m_checked && plan.possible) {
+    if (m_checked && !m_rewritten && plan.possible && m_bytes) {
         const int narrow = std::min(m_width, (right + plan.mcuWidth - 1) / plan.mcuWidth * plan.mcuWidth);
         if (narrow < m_width) {
             header.assign(m_bytes.get(), m_bytes.get() + plan.scanStart);
@@ -322,9 +419,25 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
             writeU16(&header[plan.intervalAt], unsigned(narrow / plan.mcuWidth * plan.rowsPerInterval));
         }
     }
-    if (!runPass(m_bytes.get(), m_size, left, right - left, sink, message, rowBuffer,
-                 header.empty() ? nullptr : &header, plan.scanStart))
+    PassInput in;
+    in.header = header.empty() ? nullptr : &header;
+    in.bytes = m_bytes.get();
+    in.file = m_bytes ? nullptr : &m_file;
+    in.size = m_size;
+    in.restOffset = plan.scanStart;
+    int readError = 0;
+    if (!runPass(in, left, right - left, sink, message, readError, rowBuffer)) {
+        if (m_rewritten) {
+            // Bytes other than those checked at the open: what they cannot
+            // give is drawn black rather than ending the program.
+            for (auto &[t, tile] : tiles)
+                tile.fill(Qt::black);
+            return tiles;
+        }
+        if (readError != 0)
+            fail(m_name, "the file cannot be read (" + std::system_category().message(readError) + ")");
         fail(m_name, jpegErrorReason(message));
+    }
     return tiles;
 }
 
@@ -361,12 +474,17 @@ void SectionTiles::follow(int viewLeft, int viewWidth)
     // its tiles kept before the next pass takes the thread's place.
     collect();
     const TileSpan span = m_grid.refill(left, width, [this](int t) { return m_tiles.count(t) != 0; });
-    if (span.empty())
+    // Followed for the first time since a streamed open: the bytes now.
+    const bool readBytes = !m_bytes && m_file.fd() >= 0 && !m_rewritten;
+    if (span.empty() && !readBytes)
         return;
     m_done.store(false, std::memory_order_release);
-    m_worker = std::thread([this, span] {
+    m_worker = std::thread([this, span, readBytes] {
         try {
-            m_fresh = decodeSpan(span);
+            if (readBytes)
+                loadBytes();
+            if (!span.empty())
+                m_fresh = decodeSpan(span);
         } catch (...) {
             // The bytes decoded whole before: only memory can fail here, and
             // the view's own decode reports that when it needs the tiles.
@@ -399,6 +517,8 @@ void SectionTiles::ensure(TileSpan span)
     const TileSpan m = missing();
     if (m.empty())
         return;
+    if (!m_bytes && m_file.fd() >= 0 && !m_rewritten)
+        loadBytes();
     for (auto &[t, tile] : decodeSpan(m))
         m_tiles.try_emplace(t, std::move(tile));
 }
@@ -411,6 +531,38 @@ QImage SectionTiles::tile(int t)
     return m_tiles.at(t);
 }
 
+void SectionTiles::loadBytes()
+{
+    auto stampOf = [this](Stamp &stamp) {
+        struct stat st {};
+        if (::fstat(m_file.fd(), &st) != 0)
+            return false;
+        stamp = {static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                 st.st_ctim.tv_nsec};
+        return true;
+    };
+    Stamp before, after;
+    if (!stampOf(before) || !(before == m_stamp)) {
+        m_rewritten = true;   // passes read the file as it is now, checking it whole
+        return;
+    }
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[m_size]);
+    const std::size_t read = readJpegBytes(m_file, bytes.get(), m_size, 0, m_name);
+    if (read != m_size || !stampOf(after) || !(after == m_stamp)) {
+        m_rewritten = true;
+        return;
+    }
+    m_bytes = std::move(bytes);
+    m_file = JpegFile();
+}
+
+bool SectionTiles::holdsBytes()
+{
+    wait();
+    collect();
+    return m_bytes != nullptr;
+}
+
 bool SectionTiles::holds(int t)
 {
     collect();
@@ -421,6 +573,11 @@ int SectionTiles::heldCount()
 {
     collect();
     return static_cast<int>(m_tiles.size());
+}
+
+std::unique_ptr<SectionTiles> openSection(const std::string &path, SectionView view)
+{
+    return SectionTiles::open(path, view.scale, view.left, view.width, SectionTiles::Bytes::WhenFollowed);
 }
 
 } // namespace tavrel

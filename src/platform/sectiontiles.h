@@ -11,12 +11,23 @@
 // A file that changes or vanishes afterwards changes nothing. The pixels of a
 // tile are those of a whole decode of the file (RGB32).
 //
+// A section opened ahead of its switch (Bytes::WhenFollowed) streams its first
+// pass from the file and keeps only the open file, not its bytes, until a
+// view first follows it: the section on screen and the one opened ahead then
+// never hold two files' bytes at once. The bytes are read at that first
+// follow() (on the worker), from the same open file, so a file removed or
+// replaced by another since still changes nothing. A file rewritten in place
+// in between (its size or times differ from the open's) is decoded from its
+// new bytes, each pass checking them whole; tiles that cannot be decoded from
+// them are drawn black.
+//
 // A file that is not baseline (progressive, arithmetic-coded) is decoded whole
 // once and cut into tiles from that picture.
 //
 // Calls come from one thread (the user-interface thread), except that the
 // object decodes ahead on a worker of its own (follow()).
 #include "core/tileplan.h"
+#include "platform/jpegloader.h"
 
 #include <QImage>
 #include <atomic>
@@ -33,7 +44,9 @@ public:
     // Reads `path` and decodes the tiles urgent for a view of `viewWidth`
     // scroll positions at `viewLeft` (scroll positions). `scale`: the file's
     // pixels per scroll position. Throws LoadError (the messages of loadJpeg).
-    static std::unique_ptr<SectionTiles> open(const std::string &path, int scale, int viewLeft, int viewWidth);
+    enum class Bytes { AtOpen, WhenFollowed };
+    static std::unique_ptr<SectionTiles> open(const std::string &path, int scale, int viewLeft, int viewWidth,
+                                              Bytes bytes = Bytes::AtOpen);
     // A picture already decoded, cut into tiles as it is needed.
     static std::unique_ptr<SectionTiles> fromImage(QImage picture, int scale);
     ~SectionTiles();
@@ -60,6 +73,8 @@ public:
     int heldCount();
     bool holds(int tile);
     bool decoding() const { return !m_done.load(std::memory_order_acquire); }
+    // Whether the file's bytes are held in memory (for tests).
+    bool holdsBytes();
     // Waits for the pass on the worker, if one runs.
     void wait();
 
@@ -68,6 +83,10 @@ private:
     using Tiles = std::map<int, QImage>;
     // Decodes `span` (whole tiles) in one pass; throws LoadError.
     Tiles decodeSpan(TileSpan span) const;
+    // Reads the file's bytes from the open file, where they are not held.
+    void loadBytes();
+    static std::unique_ptr<SectionTiles> openStreamed(const std::string &path, int scale, int viewLeft,
+                                                      int viewWidth);
     void collect();   // takes the worker's finished tiles
 
     int m_width, m_height, m_scale;
@@ -75,6 +94,12 @@ private:
     std::string m_name;
     std::unique_ptr<unsigned char[]> m_bytes;   // the file (baseline)
     std::size_t m_size = 0;
+    JpegFile m_file;                            // open until the bytes are read
+    struct Stamp {
+        long long size = -1, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        bool operator==(const Stamp &) const = default;
+    } m_stamp;                                  // the open file as it was read
+    bool m_rewritten = false;                   // rewritten in place since: no pass trusts the bytes
     bool m_checked = false;                     // read whole once without a fault
     struct Narrowing {
         bool possible = false;
@@ -89,5 +114,9 @@ private:
     std::atomic<bool> m_done{true};
     Tiles m_fresh;                              // the worker's result, read after wait()
 };
+
+// How the program opens a section for its window (at a switch, or ahead of
+// it): streamed, its bytes read when the view first follows it.
+std::unique_ptr<SectionTiles> openSection(const std::string &path, SectionView view);
 
 } // namespace tavrel

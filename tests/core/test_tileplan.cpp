@@ -16,18 +16,18 @@ struct SpanCase {
 
 TEST(TileGrid, SpansForAView)
 {
-    // Tiles of 512 picture columns at either scale; 4096 pixels wanted ahead
-    // on the right at scale 1 (eight tiles), half as many at scale 2 (the same
-    // memory), one more tile either side kept.
+    // Tiles of 256 picture columns at either scale; 4096 pixels wanted ahead
+    // on the right at scale 1 (sixteen tiles), half as many at scale 2 (the
+    // same memory), one more tile either side kept.
     const SpanCase cases[] = {
-        {"start of a section", 17700, 1, 0, 1905, {0, 3}, {0, 11}, {0, 12}},
-        {"view on a tile edge", 17700, 1, 1024, 1024, {2, 3}, {2, 11}, {1, 12}},
-        {"one column into the next tile", 17700, 1, 1025, 1024, {2, 4}, {2, 12}, {1, 13}},
-        {"end of the picture", 17700, 1, 16500, 1905, {32, 34}, {32, 34}, {31, 34}},
+        {"start of a section", 17700, 1, 0, 1905, {0, 7}, {0, 23}, {0, 24}},
+        {"view on a tile edge", 17700, 1, 1024, 1024, {4, 7}, {4, 23}, {3, 24}},
+        {"one column into the next tile", 17700, 1, 1025, 1024, {4, 8}, {4, 24}, {3, 25}},
+        {"end of the picture", 17700, 1, 16500, 1905, {64, 69}, {64, 69}, {63, 69}},
         {"view past the end", 17700, 1, 17700, 500, {}, {}, {}},
-        {"view partly left of the picture", 17700, 1, -12, 100, {0, 0}, {0, 8}, {0, 9}},
-        {"2x: half the columns ahead", 35400, 2, 2048, 3810, {4, 11}, {4, 15}, {3, 16}},
-        {"narrow last tile", 1030, 1, 1000, 100, {1, 2}, {1, 2}, {0, 2}},
+        {"view partly left of the picture", 17700, 1, -12, 100, {0, 0}, {0, 16}, {0, 17}},
+        {"2x: half the columns ahead", 35400, 2, 2048, 3810, {8, 22}, {8, 30}, {7, 31}},
+        {"narrow last tile", 1030, 1, 1000, 100, {3, 4}, {3, 4}, {2, 4}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -37,8 +37,8 @@ TEST(TileGrid, SpansForAView)
         EXPECT_EQ(g.kept(c.viewLeft, c.viewWidth), c.kept);
     }
     const TileGrid g(1030, 1);
-    EXPECT_EQ(g.tileCount(), 3);
-    EXPECT_EQ(g.tileRight(2) - g.tileLeft(2), 6);
+    EXPECT_EQ(g.tileCount(), 5);
+    EXPECT_EQ(g.tileRight(4) - g.tileLeft(4), 6);
 }
 
 TEST(TileGrid, RefillBatchesTheMissingTilesAndWaitsUntilDue)
@@ -47,16 +47,16 @@ TEST(TileGrid, RefillBatchesTheMissingTilesAndWaitsUntilDue)
     std::set<int> held;
     auto isHeld = [&](int t) { return held.count(t) != 0; };
     // Nothing held: every wanted tile in one pass.
-    EXPECT_EQ(g.refill(0, 1905, isHeld), (TileSpan{0, 11}));
-    for (int t = 0; t <= 11; ++t)
+    EXPECT_EQ(g.refill(0, 1905, isHeld), (TileSpan{0, 23}));
+    for (int t = 0; t <= 23; ++t)
         held.insert(t);
     EXPECT_TRUE(g.refill(0, 1905, isHeld).empty());
-    // Moving right: not due while the next four tiles past the view are held...
-    EXPECT_TRUE(g.refill(2048, 1905, isHeld).empty());   // visible 4..7, urgent up to 11
+    // Moving right: not due while the next eight tiles past the view are held...
+    EXPECT_TRUE(g.refill(2048, 1905, isHeld).empty());   // visible 8..15, urgent up to 23
     // ...then the whole lookahead at once.
-    EXPECT_EQ(g.refill(2560, 1905, isHeld), (TileSpan{12, 16}));
+    EXPECT_EQ(g.refill(2560, 1905, isHeld), (TileSpan{24, 33}));
     // A jump far away: everything wanted there.
-    EXPECT_EQ(g.refill(10000, 1905, isHeld), (TileSpan{19, 31}));
+    EXPECT_EQ(g.refill(10000, 1905, isHeld), (TileSpan{39, 62}));
 }
 
 // The view moves across the picture and back, as auto-scroll and the scroll

@@ -15,9 +15,9 @@ using Bytes = std::vector<unsigned char>;
 // tables, 4:2:2, a restart marker after every MCU row (or progressive, for the
 // fallback). Noise over colour gradients, so chroma differs from column to
 // column and any upsampling fault at a tile edge shows.
-inline Bytes encodeSection(int w, int h, bool progressive = false)
+inline Bytes encodeSection(int w, int h, bool progressive = false, unsigned seed = 0)
 {
-    std::mt19937 random(static_cast<unsigned>(w + h));
+    std::mt19937 random(static_cast<unsigned>(w + h) + seed);
     std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

@@ -58,26 +58,28 @@ void expectVisibleTilesMatch(SectionTiles &s, const QImage &whole, int left, int
 
 TEST_F(SectionTilesTest, TilesCarryTheWholeDecodesPixelsEverywhereAtBothScales)
 {
-    for (const bool progressive : {false, true})
-        for (const int scale : {1, 2}) {
-            SCOPED_TRACE(std::string(progressive ? "progressive" : "sections as written") + ", scale "
-                         + std::to_string(scale));
-            // 2600 scroll positions: five tiles and a narrow sixth.
-            const std::string path = write("s.jpg", encodeSection(2600 * scale, 40 * scale, progressive));
-            const QImage whole = loadJpeg(path, QImage::Format_RGB32);
-            const int view = 700;
-            auto s = SectionTiles::open(path, scale, 0, view);
-            ASSERT_EQ(s->width(), whole.width());
-            // Across the whole picture and back, as auto-scroll and the scroll bar move.
-            for (int left = -12; left < 2600; left += 97) {
-                s->follow(left, view);
-                expectVisibleTilesMatch(*s, whole, left, view);
+    for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::WhenFollowed})
+        for (const bool progressive : {false, true})
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(std::string(progressive ? "progressive" : "sections as written") + ", scale "
+                             + std::to_string(scale)
+                             + (bytes == SectionTiles::Bytes::AtOpen ? ", bytes at the open" : ", streamed open"));
+                // 5300 scroll positions: many more tiles than one pass decodes.
+                const std::string path = write("s.jpg", encodeSection(5300 * scale, 40 * scale, progressive));
+                const QImage whole = loadJpeg(path, QImage::Format_RGB32);
+                const int view = 700;
+                auto s = SectionTiles::open(path, scale, 0, view, bytes);
+                ASSERT_EQ(s->width(), whole.width());
+                // Across the whole picture and back, as auto-scroll and the scroll bar move.
+                for (int left = -12; left < 5300; left += 197) {
+                    s->follow(left, view);
+                    expectVisibleTilesMatch(*s, whole, left, view);
+                }
+                for (int left = 5300; left >= 0; left -= 433) {
+                    s->follow(left, view);
+                    expectVisibleTilesMatch(*s, whole, left, view);
+                }
             }
-            for (int left = 2600; left >= 0; left -= 433) {
-                s->follow(left, view);
-                expectVisibleTilesMatch(*s, whole, left, view);
-            }
-        }
 }
 
 TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeReportsThem)
@@ -107,25 +109,84 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
             expected = e.what();
         }
         ASSERT_FALSE(expected.empty()) << "the whole decode accepted it";
-        try {
-            SectionTiles::open(c.path, 1, 0, 700);
-            ADD_FAILURE() << "opened";
-        } catch (const LoadError &e) {
-            EXPECT_EQ(std::string(e.what()), expected);
+        for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::WhenFollowed}) {
+            try {
+                SectionTiles::open(c.path, 1, 0, 700, bytes);
+                ADD_FAILURE() << "opened";
+            } catch (const LoadError &e) {
+                EXPECT_EQ(std::string(e.what()), expected);
+            }
         }
     }
 }
 
-TEST_F(SectionTilesTest, AFileRemovedOrOverwrittenAfterOpeningChangesNothing)
+TEST_F(SectionTilesTest, AFileRemovedOrReplacedAfterOpeningChangesNothing)
 {
-    const std::string path = write("s.jpg", encodeSection(2600, 40, false));
-    const QImage whole = loadJpeg(path, QImage::Format_RGB32);
-    auto s = SectionTiles::open(path, 1, 0, 700);
-    write("s.jpg", {'x'});
-    fs::remove(path);
-    s->follow(1900, 700);
-    s->wait();
-    expectVisibleTilesMatch(*s, whole, 1900, 700);
+    const Bytes other = encodeSection(8000, 40, false, 1);
+    for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::WhenFollowed}) {
+        SCOPED_TRACE(bytes == SectionTiles::Bytes::AtOpen ? "bytes at the open" : "streamed open");
+        const std::string path = write("s.jpg", encodeSection(8000, 40, false));
+        const QImage whole = loadJpeg(path, QImage::Format_RGB32);
+        auto s = SectionTiles::open(path, 1, 0, 700, bytes);
+        // Another file put in its place, then removed too.
+        fs::rename(write("new.jpg", other), path);
+        fs::remove(path);
+        s->follow(6000, 700);
+        s->wait();
+        expectVisibleTilesMatch(*s, whole, 6000, 700);
+    }
+}
+
+TEST_F(SectionTilesTest, AFileRewrittenInPlace)
+{
+    const Bytes first = encodeSection(8000, 40, false), second = encodeSection(8000, 40, false, 1);
+    const QImage secondWhole = [&] { return loadJpeg(write("second.jpg", second), QImage::Format_RGB32); }();
+    {
+        SCOPED_TRACE("bytes held from the open: nothing changes");
+        const std::string path = write("s.jpg", first);
+        const QImage whole = loadJpeg(path, QImage::Format_RGB32);
+        auto s = SectionTiles::open(path, 1, 0, 700);
+        write("s.jpg", second);
+        s->follow(6000, 700);
+        s->wait();
+        expectVisibleTilesMatch(*s, whole, 6000, 700);
+    }
+    {
+        SCOPED_TRACE("streamed open, another sound picture written over it before it is shown: drawn from that");
+        const std::string path = write("s.jpg", first);
+        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::WhenFollowed);
+        write("s.jpg", second);
+        s->follow(6000, 700);
+        s->wait();
+        expectVisibleTilesMatch(*s, secondWhole, 6000, 700);
+        EXPECT_FALSE(s->holdsBytes());
+    }
+    {
+        SCOPED_TRACE("streamed open, no picture written over it: black, and the program goes on");
+        const std::string path = write("s.jpg", first);
+        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::WhenFollowed);
+        write("s.jpg", {'x'});
+        s->follow(6000, 700);
+        s->wait();
+        const TileSpan vis = s->grid().visible(6000, 700);
+        for (int t = vis.first; t <= vis.last; ++t) {
+            const QImage tile = s->tile(t);
+            EXPECT_EQ(tile.pixel(0, 0), qRgb(0, 0, 0)) << "tile " << t;
+            EXPECT_EQ(tile.pixel(tile.width() - 1, tile.height() - 1), qRgb(0, 0, 0)) << "tile " << t;
+        }
+    }
+}
+
+// A section opened ahead of its switch holds its file open, not its bytes,
+// until a view follows it; then the bytes, and the file is let go.
+TEST_F(SectionTilesTest, AStreamedSectionReadsItsBytesWhenFirstFollowed)
+{
+    const std::string path = write("s.jpg", encodeSection(8000, 40, false));
+    auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::WhenFollowed);
+    EXPECT_FALSE(s->holdsBytes());
+    EXPECT_GT(s->heldCount(), 0);
+    s->follow(0, 700);
+    EXPECT_TRUE(s->holdsBytes());
 }
 
 TEST_F(SectionTilesTest, TheTilesHeldFollowTheViewAndNoneIsLeftBehind)

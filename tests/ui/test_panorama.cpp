@@ -42,7 +42,7 @@ class TestPanorama : public QObject {
     TSaverForm &make()
     {
         m_preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
-            return SectionTiles::open(path, view.scale, view.left, view.width);
+            return openSection(path, view);
         });
         SaverOptions o;
         o.mode = ModeRun;
