@@ -191,8 +191,12 @@ int stall(const std::string &binDir, int repeats)
             s.tickTo(WrapPosition);
             QThread::msleep(500);
             wrap.push_back(s.timedTick());
-            if (s.position() != 0 || s.form->Image1->Tag != 0)
-                return std::fprintf(stderr, "bench_window: no wrap\n"), 1;
+            // The window's own auto-scroll timer may have ticked on while the
+            // events after the switch were handled: a few positions past 0.
+            if (s.position() >= SectionSplit || s.form->Image1->Tag != 0)
+                return std::fprintf(stderr, "bench_window: no wrap (position %d, section flag %d)\n", s.position(),
+                                    s.form->Image1->Tag),
+                       1;
         }
         std::vector<double> all = split;
         all.insert(all.end(), wrap.begin(), wrap.end());

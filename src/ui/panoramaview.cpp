@@ -5,6 +5,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <system_error>
+#include <utility>
+
 namespace tavrel {
 
 TPanoramaView::TPanoramaView(QWidget *panel) : QWidget(panel)
@@ -27,11 +30,29 @@ QRect TPanoramaView::placeInPanel() const
     return to > from ? QRect(from, Top, to - from, Height) : QRect(0, Top, 0, 0);
 }
 
+TPanoramaView::~TPanoramaView()
+{
+    if (m_release.joinable())
+        m_release.join();
+}
+
 void TPanoramaView::setSection(std::unique_ptr<SectionTiles> section)
 {
-    // The old section's tiles go with it. The new one holds the tiles of the
-    // view it was opened for; the left edge set after the load moves on from there.
-    m_section = std::move(section);
+    // The old section's tiles go with it, freed on a thread of their own:
+    // giving back a few dozen blocks of memory (and waiting for a pass still
+    // decoding) takes milliseconds the switch should not wait for. The new
+    // one holds the tiles of the view it was opened for; the left edge set
+    // after the load moves on from there.
+    if (m_release.joinable())
+        m_release.join();   // sections switch seconds apart: long finished
+    std::unique_ptr<SectionTiles> old = std::exchange(m_section, std::move(section));
+    if (old) {
+        try {
+            m_release = std::thread([old = std::move(old)]() mutable { old.reset(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: freed here (the lambda never took it).
+        }
+    }
     setGeometry(placeInPanel());
     update();
 }

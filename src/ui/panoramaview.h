@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <thread>
 
 namespace tavrel {
 
@@ -17,6 +18,7 @@ public:
     static constexpr int Top = 8, Height = 297;   // place in the panel
 
     explicit TPanoramaView(QWidget *panel);
+    ~TPanoramaView() override;
     // A new section picture (null: none); the left edge stays.
     void setSection(std::unique_ptr<SectionTiles> section);
     SectionTiles *section() const { return m_section.get(); }
@@ -42,6 +44,7 @@ private:
     void follow();
 
     std::unique_ptr<SectionTiles> m_section;
+    std::thread m_release;   // frees a section let go of
     int m_left = 0;
     bool m_pressed = false;
 };
