@@ -55,6 +55,28 @@ QFont designFont(const char *family, int pixels, bool bold) {
     return f;
 }
 
+QFont designFont(const design::Font &font) {
+    QFont f = designFont(font.family, font.pixels, font.bold);
+    if (font.underline)
+        f.setUnderline(true);
+    return f;
+}
+
+QColor designColor(const design::Color &color) {
+    return color.none ? QColor() : QColor(color.r, color.g, color.b);
+}
+
+QRect designRect(const Rect &r) { return QRect(r.left, r.top, r.width, r.height); }
+
+Qt::CursorShape cursorShape(CursorShape shape) {
+    switch (shape) {
+    case CursorShape::Hand: return Qt::PointingHandCursor;
+    case CursorShape::Forbidden: return Qt::ForbiddenCursor;
+    case CursorShape::Arrow: break;
+    }
+    return Qt::ArrowCursor;
+}
+
 namespace {
 // A click is a press and a release inside the same control.
 bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed) {

@@ -12,11 +12,19 @@
 #include <QRawFont>
 #include <QWidget>
 
+#include "core/controlhit.h"
+#include "core/design.h"
+
 namespace tavrel {
 
 // The forms name the classic desktop fonts; free fonts of the same metrics (or
 // the closest style) stand in for them. pixels: the character height.
 QFont designFont(const char *family, int pixels, bool bold = false);
+QFont designFont(const design::Font &font);
+// A design colour; an invalid QColor for none.
+QColor designColor(const design::Color &color);
+QRect designRect(const Rect &r);
+Qt::CursorShape cursorShape(CursorShape shape);
 
 // One of the pictures compiled into the program (`name` as in ":/art/name",
 // e.g. "tile.px"); a null pixmap if there is no such picture.
