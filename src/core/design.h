@@ -39,6 +39,19 @@ struct Control {
     Font font = {};
 };
 
+// A panel's frame, from the outside in: a single line, an outer bevel, a
+// border of the panel's colour, an inner bevel. A bevel's lit edges (top and
+// left when raised) are white laid over the panel's colour, its shaded edges
+// black, each at BevelOpacity of 255.
+enum class Bevel { None, Raised, Lowered };
+struct PanelFrame {
+    Bevel outer = Bevel::None, inner = Bevel::None;
+    int bevelWidth = 1, borderWidth = 0;
+    bool singleLine = false;
+};
+inline constexpr int BevelOpacity = 150;
+inline constexpr Color FrameLine = Black;
+
 // --- The saver window ----------------------------------------------------------------------
 // The places of the controls the layout moves are where a layout pass starts
 // (designLayout()).
@@ -47,6 +60,7 @@ inline constexpr Control Window{"SaverForm", {0, 0, 0, 0}, None, Maroon, {"MS Sa
 inline constexpr Control Image4{"Image4", {0, 0, 185, 105}};                       // preview still picture
 inline constexpr Control Label7{"Label7", {26, 44, 256, 19}, Yellow, None, {"Arial", 16, true}};   // link line
 inline constexpr Control Panel1{"Panel1", {24, 64, 790, 457}, None, Maroon, {"Arial", 11}};       // the frame
+inline constexpr PanelFrame Panel1Frame{Bevel::Raised, Bevel::Lowered, 2, 1, true};
 inline constexpr Control Image3{"Image3", {23, 372, 739, 64}};                     // caption strip
 inline constexpr Control Label2{"Label2", {32, 375, 709, 30}, Black, None, {"Arial", 11}};
 // Drawn on the frame's colour, which is what shows through it.
@@ -55,13 +69,16 @@ inline constexpr Control Label5{"Label5", {32, 402, 709, 14}, Black, None, {"Boo
 inline constexpr Control Label6{"Label6", {32, 418, 709, 14}, Black, None, {"Arial", 11}};
 inline constexpr Control ScrollBar1{"ScrollBar1", {32, 360, 800, 8}};
 inline constexpr Control Panel2{"Panel2", {16, 12, 481, 43}, None, Maroon};         // holds the title
+inline constexpr PanelFrame Panel2Frame{Bevel::None, Bevel::None, 1, 1, false};
 inline constexpr Control Image2{"Image2", {1, 1, 479, 41}};                          // the title, in Panel2
 inline constexpr Control BitBtn2{"BitBtn2", {560, 19, 89, 26}};                     // Notes
 inline constexpr Control BitBtn1{"BitBtn1", {720, 16, 54, 34}};                     // close
 inline constexpr Control Panel4{"Panel4", {5, 56, 778, 305}, None, Maroon};         // the viewport
+inline constexpr PanelFrame Panel4Frame{};                                           // no bevel, no border
 inline constexpr Control Image1{"Image1", {-8, 8, 785, 297}};                        // the picture, in Panel4
 inline constexpr Control Label3{"Label3", {168, 128, 352, 49}, Black, Yellow, {"Arial", 11}};   // in Panel4
 inline constexpr Control Panel3{"Panel3", {88, 224, 793, 329}, None, Maroon};       // the notes panel
+inline constexpr PanelFrame Panel3Frame{Bevel::Raised, Bevel::Lowered, 3, 2, true};
 inline constexpr Control Memo1{"Memo1", {8, 8, 773, 309}, Silver, Maroon, {"Arial", 11}};        // in Panel3
 inline constexpr Control Button1{"Button1", {698, 52, 75, 14}, None, None, {"MS Sans Serif", 10}};   // in Panel3
 } // namespace saver

@@ -75,7 +75,7 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     buildControls();
 
     Timer2 = new SaverTimer(this);
-    Timer2->setInterval(50);
+    Timer2->setInterval(settings.interval);   // the interval before any file is read
     connect(Timer2, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer2Timer(); }); });
     Timer3 = new SaverTimer(this);
     Timer3->setInterval(ResumeDelayMs);
@@ -118,7 +118,7 @@ void TSaverForm::buildControls() {
     Label7->hide();
 
     Panel1 = new TPanel(this);
-    Panel1->setBevels(TPanel::Raised, TPanel::Lowered, 2, 1, true);
+    Panel1->setFrame(d::Panel1Frame);
     Panel1->setColor(designColor(d::Panel1.background));
     Panel1->setFont(designFont(d::Panel1.font));
     Panel1->setCursor(cursorOver(SaverControl::Frame));
@@ -170,7 +170,7 @@ void TSaverForm::buildControls() {
     });
 
     Panel2 = new TPanel(Panel1);
-    Panel2->setBevels(TPanel::None, TPanel::None, 1, 1, false);
+    Panel2->setFrame(d::Panel2Frame);
     Panel2->setColor(designColor(d::Panel2.background));
     place(Panel2, d::Panel2.place);
     Image2 = new TPicture(Panel2);
@@ -193,6 +193,7 @@ void TSaverForm::buildControls() {
     connect(BitBtn1, &QAbstractButton::clicked, this, [this] { controlClicked(SaverControl::CloseButton); });
 
     Panel4 = new TPanel(Panel1);
+    Panel4->setFrame(d::Panel4Frame);
     Panel4->setColor(designColor(d::Panel4.background));
     place(Panel4, l.Panel4);
     Image1 = new TPanoramaView(Panel4);
@@ -206,7 +207,7 @@ void TSaverForm::buildControls() {
     Label3->hide();
 
     Panel3 = new TPanel(this);
-    Panel3->setBevels(TPanel::Raised, TPanel::Lowered, 3, 2, true);
+    Panel3->setFrame(d::Panel3Frame);
     Panel3->setColor(designColor(d::Panel3.background));
     place(Panel3, l.Panel3);
     Memo1 = new TMemo(Panel3);

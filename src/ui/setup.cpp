@@ -216,7 +216,7 @@ void TSetupForm::buildControls() {
     autoSize(Label2);
 
     // Kept on the form, never shown.
-    Label5 = label(new QLabel(QStringLiteral("Tavrel Works"), this), d::Label5);
+    Label5 = label(new QLabel(QString::fromUtf8(uitext::MakerName), this), d::Label5);
     autoSize(Label5);
     Label5->hide();
 
@@ -238,19 +238,21 @@ void TSetupForm::buildControls() {
     autoSize(Label7);
     connect(Label7, &TClickLabel::clicked, this, [this] { labelClicked(SetupLabel::Install); });
 
-    Edit1 = new QLineEdit(QStringLiteral("50"), this);
+    // The design values are those the dialog shows without a settings file.
+    const DialogSettings designValues;
+    Edit1 = new QLineEdit(fromStd(designValues.speed), this);
     Edit1->setGeometry(designRect(d::Edit1.place));
-    Edit2 = new QLineEdit(QStringLiteral("1"), this);
+    Edit2 = new QLineEdit(fromStd(designValues.pixels), this);
     Edit2->setGeometry(designRect(d::Edit2.place));
     // Any text, any length: nothing is checked before it is saved.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit2->setMaxLength(std::numeric_limits<int>::max());
 
-    Cancel = new TBitBtn(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    Cancel = new TBitBtn(style()->standardIcon(QStyle::SP_DialogCancelButton), QString::fromUtf8(uitext::CancelButton), this);
     Cancel->setGeometry(designRect(d::Cancel.place));
     connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
 
-    BitBtn1 = new TBitBtn(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1 = new TBitBtn(style()->standardIcon(QStyle::SP_DialogOkButton), QString::fromUtf8(uitext::OkButton), this);
     BitBtn1->setGeometry(designRect(d::BitBtn1.place));
     BitBtn1->setDefault(true);   // Enter, unless another push button has the focus
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
@@ -272,13 +274,13 @@ void TSetupForm::buildControls() {
         box->setGeometry(designRect(design::growLeftToFit(c.place, box->sizeHint().width())));
         return box;
     };
-    topic = checkBox(uitext::TopicBox, d::topic, false);
-    resume = checkBox(uitext::ResumeBox, d::resume, true);
+    topic = checkBox(uitext::TopicBox, d::topic, designValues.topic);
+    resume = checkBox(uitext::ResumeBox, d::resume, designValues.resume);
     resume->setToolTip(QString::fromUtf8(uitext::ResumeHint));
-    fixed = checkBox(uitext::FixedBox, d::fixed, false);
+    fixed = checkBox(uitext::FixedBox, d::fixed, designValues.fixed);
     fixed->setToolTip(QString::fromUtf8(uitext::FixedHint));
-    latin = checkBox(uitext::LatinBox, d::latin, false);
-    english = checkBox(uitext::EnglishBox, d::english, false);
+    latin = checkBox(uitext::LatinBox, d::latin, designValues.latin);
+    english = checkBox(uitext::EnglishBox, d::english, designValues.english);
 
     QWidget::setTabOrder(Cancel, Edit1);
     QWidget::setTabOrder(Edit1, Edit2);

@@ -34,9 +34,8 @@ QPixmap artPicture(const QString &name);
 class TPanel : public QWidget {
     Q_OBJECT
 public:
-    enum Bevel { None, Raised, Lowered };
     explicit TPanel(QWidget *parent = nullptr);
-    void setBevels(Bevel outer, Bevel inner, int bevelWidth, int borderWidth, bool singleBorder);
+    void setFrame(const design::PanelFrame &frame);
     void setColor(const QColor &color);
     // Inner area left free by bevels and border, in pixels from each edge.
     int frameInset() const;
@@ -47,9 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 private:
-    Bevel m_outer = None, m_inner = None;
-    int m_bevelWidth = 1, m_borderWidth = 0;
-    bool m_singleBorder = false;
+    design::PanelFrame m_frame;
     bool m_pressed = false;
 };
 
