@@ -227,7 +227,8 @@ class WindowsProgram(unittest.TestCase):
     def test_each_click_goes_to_the_control_on_top(self):
         proc = self.start_saver()
         link = (26, 44, 300, 19)
-        notes = (PANEL1[0] + 100, 100, 300, 100)
+        notes = (PANEL1[0] + 100, 100, 300, 50)   # above the frame, inside the notes panel
+        maroon = bytes((128, 0, 0))               # the notes panel's colour; the tiles have none of it
         shown = self.screenshot()
         self.click(PANEL1[0] + 100, PANEL1[1] + 424)   # the English caption shows the link line
         if not wait_until(lambda: self.screenshot().region(*link) != shown.region(*link), timeout=SLOW, step=0.2):
@@ -238,7 +239,7 @@ class WindowsProgram(unittest.TestCase):
         # The saver still runs and answers: the Notes button opens the notes, a
         # click in their text closes them.
         self.click(PANEL1[0] + 555 + 44, PANEL1[1] + 19 + 13)
-        if not wait_until(lambda: self.screenshot().region(*notes) != shown.region(*notes), timeout=SLOW, step=0.2):
+        if not wait_until(lambda: maroon in self.screenshot().colours(*notes), timeout=SLOW, step=0.2):
             self.fail("the notes did not open")
         self.click(notes[0], notes[1])
         if not wait_until(lambda: self.screenshot().region(*notes) == shown.region(*notes), timeout=SLOW, step=0.2):
