@@ -7,6 +7,9 @@
 #   TAVREL_CPU_ROUNDS   saver/scroller sample pairs per speed (default 2)
 #   TAVREL_BENCH_ONLY   measure only the figures whose names contain this word
 #                       (for example `startup` or `cpu`); default: all
+#   TAVREL_WIN_BUILD_DIR  the Windows build (default: build-win beside the
+#                       sources); where it holds Tavrel/Tavrel.scr, its figures
+#                       under Wine are printed after the Linux ones
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,6 +30,10 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    # The Wine server of the bench's own prefix, if the Windows figures started one.
+    if [ -d "$WORK/wine/prefix" ]; then
+        WINEPREFIX=$WORK/wine/prefix wineserver -k 2>/dev/null || true
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -175,5 +182,49 @@ else
     echo "startup_ms: failed"
     sed 's/^/  /' "$WORK/ff.log" >&2
     FAILED=1
+fi
+
+# --- The Windows build under Wine, beside the figures above -------------------
+# Only where the Windows build is there (./scripts/build-windows.sh). Its file
+# size beside the Linux program's; the Windows loader's decode time of
+# tavrelb.jpg (file read included; the first decode, then the median of nine);
+# and exec of `wine Tavrel.scr /s` to the first frame with the picture (median
+# of five), on this X server with openbox, in a Wine prefix of the work folder.
+# The first Wine start of the run creates the prefix and is not timed.
+WIN=${TAVREL_WIN_BUILD_DIR:-$ROOT/build-win}
+if [ -f "$WIN/Tavrel/Tavrel.scr" ]; then
+    WINPROG=$WORK/winprog
+    mkdir -p "$WINPROG"
+    cp "$WIN/Tavrel/Tavrel.scr" "$WIN/Tavrel/tavrela.jpg" "$WIN/Tavrel/tavrelb.jpg" "$WINPROG/"
+    export TAVREL_WINE_HOME=$WORK/wine
+    WINE_RUN=$ROOT/tests/win/wine-run.sh
+    scr_size() {
+        echo "scr_bytes_linux: $(stat -c %s "$PROG/Tavrel.scr") bytes"
+        echo "scr_bytes_windows: $(stat -c %s "$WINPROG/Tavrel.scr") bytes"
+    }
+    windows_decode() {
+        [ -f "$WIN/bench/win_bench_decode.exe" ] || { echo "no $WIN/bench/win_bench_decode.exe" >&2; return 1; }
+        "$WINE_RUN" >/dev/null
+        "$WINE_RUN" "$WIN/bench/win_bench_decode.exe" "$WINPROG/tavrelb.jpg" 9 | tr -d '\r' | grep '^windows_decode'
+    }
+    windows_startup() {
+        local wm
+        "$WINE_RUN" >/dev/null
+        openbox >"$WORK/openbox.log" 2>&1 &
+        wm=$!
+        PIDS+=($wm)
+        for _ in $(seq 200); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.05
+        done
+        "$B/bench_firstframe" --runs 5 --name windows_startup --jpeg "$WINPROG/tavrela.jpg" -- \
+            "$WINE_RUN" "$WINPROG/Tavrel.scr" /s
+        stop "$wm"
+    }
+    step windows_scr_bytes scr_size
+    step windows_decode windows_decode
+    step windows_startup windows_startup
+else
+    echo "note: no Windows build in $WIN (./scripts/build-windows.sh); its figures are left out" >&2
 fi
 exit "$FAILED"

@@ -1,16 +1,18 @@
 #include "core/layout.h"
 
+#include "core/design.h"
+
 namespace tavrel {
 
 namespace {
 
 // Right edge of the title picture inside Panel2 (its left 1 + width 479): BitBtn2
 // is centred between it and the close button.
-constexpr int TitleRight = 1 + 479;
+constexpr int TitleRight = design::saver::Image2.place.left + design::saver::Image2.place.width;
 // The notes text's place inside the notes panel: left 8, design width 773; once
 // the window is on screen it fills the panel's inner width (panel width - 20).
-constexpr int MemoLeft = 8;
-constexpr int MemoDesignWidth = 773;
+constexpr int MemoLeft = design::saver::Memo1.place.left;
+constexpr int MemoDesignWidth = design::saver::Memo1.place.width;
 constexpr int MemoInset = 20;
 
 // Steps 2 and 4 to 10 of a layout pass: everything that follows Panel1 and Panel4.
@@ -36,18 +38,19 @@ void placeFromFrame(SaverLayout &l, bool atWindowCreation)
 
 SaverLayout designLayout()
 {
+    namespace d = design::saver;
     SaverLayout l;
-    l.Panel1 = {24, 64, 790, 457};
-    l.Panel3 = {88, 224, 793, 329};
-    l.Panel4 = {5, 56, 778, 305};
-    l.ScrollBar1 = {32, 360, 800, 8};
-    l.Image3 = {23, 372, 739, 64};
-    l.Label2 = {32, 375, 709, 30};
-    l.Label5 = {32, 402, 709, 14};
-    l.Label6 = {32, 418, 709, 14};
-    l.BitBtn1 = {720, 16, 54, 34};
-    l.BitBtn2 = {560, 19, 89, 26};
-    l.Button1 = {698, 52, 75, 14};
+    l.Panel1 = d::Panel1.place;
+    l.Panel3 = d::Panel3.place;
+    l.Panel4 = d::Panel4.place;
+    l.ScrollBar1 = d::ScrollBar1.place;
+    l.Image3 = d::Image3.place;
+    l.Label2 = d::Label2.place;
+    l.Label5 = d::Label5.place;
+    l.Label6 = d::Label6.place;
+    l.BitBtn1 = d::BitBtn1.place;
+    l.BitBtn2 = d::BitBtn2.place;
+    l.Button1 = d::Button1.place;
     return l;
 }
 

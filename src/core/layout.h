@@ -9,6 +9,12 @@ namespace tavrel {
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const Rect &) const = default;
+    // Whether the point lies inside: left and top edges in, right and bottom out.
+    constexpr bool contains(int x, int y) const
+    {
+        return x >= left && x < left + width && y >= top && y < top + height;
+    }
+    constexpr Rect moved(int dx, int dy) const { return Rect{left + dx, top + dy, width, height}; }
 };
 
 struct SaverLayout {

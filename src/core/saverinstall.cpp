@@ -1,5 +1,8 @@
 #include "core/saverinstall.h"
 
+#include "core/errors.h"
+#include "core/uitexts.h"
+
 namespace tavrel {
 
 InstallPlan planInstall(const InstalledDaemons &found, const std::string &xscreensaverSettings)
@@ -14,6 +17,26 @@ InstallPlan planInstall(const InstalledDaemons &found, const std::string &xscree
     else if (found.xfce)
         plan.settingsProgram = "xfce4-screensaver-preferences";
     return plan;
+}
+
+std::string installProgramPath(const std::string &programDir)
+{
+    return programDir + "Tavrel.scr";
+}
+
+InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcome> outcome,
+                             const std::string &refusedTarget)
+{
+    if (!programFileExists)
+        return {InstallAction::ShowInformation, uitext::ScrNotFound};
+    if (!outcome)
+        return {InstallAction::Install, {}};
+    switch (*outcome) {
+    case InstallOutcome::NoDaemon: return {InstallAction::ShowInformation, NoScreenSaverDaemonMessage};
+    case InstallOutcome::Refused: return {InstallAction::ReportError, WriteError(refusedTarget).what()};
+    case InstallOutcome::Installed: break;
+    }
+    return {InstallAction::Done, {}};
 }
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 // What the settings dialog's install button does on this desktop: which
 // screen-saver daemons it registers the saver with, which settings window it
 // opens, and what it says when there is none. Pure rules, no file access.
+#include <optional>
 #include <string>
 
 namespace tavrel {
@@ -36,5 +37,35 @@ InstallPlan planInstall(const InstalledDaemons &found, const std::string &xscree
 inline constexpr const char *NoScreenSaverDaemonMessage =
     "No screen saver program is installed to hand Tavrel.scr to. Install xscreensaver, "
     "mate-screensaver or xfce4-screensaver, then click again";
+
+// The program file the install label hands over: Tavrel.scr in the program's
+// folder (`programDir` ends with its separator), whatever the running file is called.
+std::string installProgramPath(const std::string &programDir);
+
+// How handing the program file to the desktop went.
+enum class InstallOutcome {
+    Installed,   // registered, and the desktop's screen-saver settings opened
+    NoDaemon,    // no screen-saver program to hand it to; nothing written
+    Refused,     // the desktop refused the registration
+};
+
+enum class InstallAction {
+    Install,           // hand installProgramPath() over, then ask again with the outcome
+    ShowInformation,   // an "Information" box with `text`; nothing is started
+    ReportError,       // the program's error report with `text`
+    Done,              // nothing more to do
+};
+struct InstallStep {
+    InstallAction action = InstallAction::Done;
+    std::string text;
+};
+
+// What a click on the install label does. At the click (no outcome yet): the
+// install when the program file exists (a file, not a folder), else the
+// information that it is not found. Once the install was tried: the
+// information that no screen-saver program is installed, or the error report
+// "Unable to write to <refusedTarget>" when the desktop refused it.
+InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcome> outcome = std::nullopt,
+                             const std::string &refusedTarget = {});
 
 } // namespace tavrel

@@ -33,15 +33,14 @@ static void initArt() {
 namespace tavrel {
 
 namespace {
-const QColor Maroon(128, 0, 0);
-const QColor Silver(192, 192, 192);
+namespace d = design::saver;
 
 // Palettes rather than style sheets: a style sheet puts a slower style under
 // the widget, which costs at start-up and on every repaint.
-void setColors(QWidget *w, const QColor &text, const QColor &background = QColor()) {
+void setColors(QWidget *w, const design::Control &c) {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, text);
-    if (background.isValid()) {
+    pal.setColor(QPalette::WindowText, designColor(c.text));
+    if (const QColor background = designColor(c.background); background.isValid()) {
         pal.setColor(QPalette::Window, background);
         w->setAutoFillBackground(true);
     }
@@ -56,7 +55,9 @@ struct MirrorSectionFlag {
     ~MirrorSectionFlag() { image->Tag = model.SectionFlag(); }
 };
 
-void place(QWidget *w, const Rect &r) { w->setGeometry(r.left, r.top, r.width, r.height); }
+void place(QWidget *w, const Rect &r) { w->setGeometry(designRect(r)); }
+
+Qt::CursorShape cursorOver(SaverControl control) { return cursorShape(saverCursor(control, PictureCursor::Forbidden)); }
 
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 } // namespace
@@ -66,15 +67,15 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     initArt();
     setWindowTitle(QString::fromUtf8(uitext::WindowTitle));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::ArrowCursor);
-    setFont(designFont("MS Sans Serif", 11));
+    setCursor(cursorOver(SaverControl::Background));
+    setFont(designFont(d::Window.font));
     // Keys reach the window's own handler only when no control has the focus.
     setFocusPolicy(Qt::NoFocus);
     m_layout = designLayout();
     buildControls();
 
     Timer2 = new SaverTimer(this);
-    Timer2->setInterval(50);
+    Timer2->setInterval(settings.interval);   // the interval before any file is read
     connect(Timer2, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer2Timer(); }); });
     Timer3 = new SaverTimer(this);
     Timer3->setInterval(ResumeDelayMs);
@@ -99,67 +100,65 @@ TSaverForm::~TSaverForm() {
 }
 
 void TSaverForm::buildControls() {
-    const SaverLayout &d = m_layout;
+    const SaverLayout &l = m_layout;
 
     TileImage1 = new TTileImage(this);
     TileImage1->setTile(artPicture(QStringLiteral("tile.px")));
-    connect(TileImage1, &TTileImage::clicked, this, [this] { BitBtn1Click(); });
+    connect(TileImage1, &TTileImage::clicked, this, [this] { controlClicked(SaverControl::Background); });
 
     Image4 = new TPicture(this);
-    Image4->setGeometry(0, 0, 185, 105);
+    place(Image4, d::Image4.place);
     Image4->hide();   // its picture is read when a preview shows it
 
     Label7 = new TClickLabel(QString::fromUtf8(uitext::LinkLine), this);
-    Label7->setGeometry(26, 44, 256, 19);
-    Label7->setFont(designFont("Arial", 16, true));
-    setColors(Label7, Qt::yellow);
+    place(Label7, d::Label7.place);
+    Label7->setFont(designFont(d::Label7.font));
+    setColors(Label7, d::Label7);
     Label7->adjustSize();
     Label7->hide();
 
     Panel1 = new TPanel(this);
-    Panel1->setBevels(TPanel::Raised, TPanel::Lowered, 2, 1, true);
-    Panel1->setColor(Maroon);
-    Panel1->setFont(designFont("Arial", 11));
-    Panel1->setCursor(Qt::ForbiddenCursor);
-    place(Panel1, d.Panel1);
-    Panel1->resize(d.Panel1.width, 457);
-    connect(Panel1, &TPanel::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
+    Panel1->setFrame(d::Panel1Frame);
+    Panel1->setColor(designColor(d::Panel1.background));
+    Panel1->setFont(designFont(d::Panel1.font));
+    Panel1->setCursor(cursorOver(SaverControl::Frame));
+    place(Panel1, l.Panel1);
+    connect(Panel1, &TPanel::clicked, this, [this] { controlClicked(SaverControl::Frame); });
 
     Image3 = new TPicture(Panel1);
     Image3->setPicture(artPicture(QStringLiteral("strip.px")));
     // The strip covers every pixel it owns: repainting it needs no frame under it.
     Image3->setAttribute(Qt::WA_OpaquePaintEvent);
-    place(Image3, d.Image3);
+    place(Image3, l.Image3);
 
-    auto caption = [this](const Rect &r, const QString &text) {
-        auto *l = new TClickLabel(text, Panel1);
-        place(l, r);
-        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        l->setWordWrap(true);
-        setColors(l, Qt::black);
-        return l;
+    auto caption = [this](const Rect &r, const design::Control &c, const QString &text) {
+        auto *label = new TClickLabel(text, Panel1);
+        place(label, r);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        setColors(label, c);
+        return label;
     };
-    Label2 = caption(d.Label2,
-                     QString::fromUtf8(uitext::FirstCommentary));
-    Label2->setCursor(Qt::ForbiddenCursor);
+    Label2 = caption(l.Label2, d::Label2, QString::fromUtf8(uitext::FirstCommentary));
+    Label2->setCursor(cursorOver(SaverControl::Commentary));
     Label4 = new TValueLabel(QString::fromUtf8(uitext::PositionLabel), Panel1);
-    Label4->setGeometry(16, 435, 52, 10);
-    Label4->setFont(designFont("MS Serif", 8));
-    setColors(Label4, Silver, Maroon);
+    place(Label4, d::Label4.place);
+    Label4->setFont(designFont(d::Label4.font));
+    setColors(Label4, d::Label4);
     // Its top row lies under the caption strip's bottom row: the strip stays on top.
     Label4->stackUnder(Image3);
-    Label5 = caption(d.Label5, QString::fromUtf8(uitext::FirstLatin));
-    Label5->setFont(designFont("Book Antiqua", 11, true));
-    Label6 = caption(d.Label6, QString::fromUtf8(uitext::FirstEnglish));
-    connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
+    Label5 = caption(l.Label5, d::Label5, QString::fromUtf8(uitext::FirstLatin));
+    Label5->setFont(designFont(d::Label5.font));
+    Label6 = caption(l.Label6, d::Label6, QString::fromUtf8(uitext::FirstEnglish));
+    connect(Label6, &TClickLabel::clicked, this, [this] { controlClicked(SaverControl::English); });
     m_captions = Captions{Label2->text().toStdString(), Label5->text().toStdString(), Label6->text().toStdString()};
 
     ScrollBar1 = new TScrollBar(Panel1);
-    place(ScrollBar1, d.ScrollBar1);
+    place(ScrollBar1, l.ScrollBar1);
     ScrollBar1->setRange(ScrollMin, ScrollMax);
     ScrollBar1->setSingleStep(ScrollLineStep);
     ScrollBar1->setPageStep(ScrollPageStep);
-    ScrollBar1->setCursor(Qt::PointingHandCursor);
+    ScrollBar1->setCursor(cursorOver(SaverControl::ScrollBar));
     connect(ScrollBar1, &QScrollBar::actionTriggered, this,
             [this](int) { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
     connect(ScrollBar1, &TScrollBar::endScroll, this, [this] { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
@@ -171,61 +170,61 @@ void TSaverForm::buildControls() {
     });
 
     Panel2 = new TPanel(Panel1);
-    Panel2->setBevels(TPanel::None, TPanel::None, 1, 1, false);
-    Panel2->setColor(Maroon);
-    Panel2->setGeometry(16, 12, 481, 43);
+    Panel2->setFrame(d::Panel2Frame);
+    Panel2->setColor(designColor(d::Panel2.background));
+    place(Panel2, d::Panel2.place);
     Image2 = new TPicture(Panel2);
-    Image2->setGeometry(1, 1, 479, 41);
+    place(Image2, d::Image2.place);
     Image2->setPicture(artPicture(QStringLiteral("title.px")));
-    Image2->setCursor(Qt::ForbiddenCursor);
+    Image2->setCursor(cursorOver(SaverControl::Title));
 
     BitBtn2 = new TPictureButton(Panel1);
-    place(BitBtn2, d.BitBtn2);
+    place(BitBtn2, l.BitBtn2);
     BitBtn2->setPicture(artPicture(QStringLiteral("notes.px")));
-    BitBtn2->setCursor(Qt::PointingHandCursor);
+    BitBtn2->setCursor(cursorOver(SaverControl::NotesButton));
     BitBtn2->setToolTip(QString::fromUtf8(uitext::NotesHint));
-    connect(BitBtn2, &QAbstractButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(BitBtn2, &QAbstractButton::clicked, this, [this] { controlClicked(SaverControl::NotesButton); });
 
     BitBtn1 = new TPictureButton(Panel1);
-    place(BitBtn1, d.BitBtn1);
+    place(BitBtn1, l.BitBtn1);
     BitBtn1->setPicture(artPicture(QStringLiteral("close.px")));
-    BitBtn1->setCursor(Qt::PointingHandCursor);
-    BitBtn1->setToolTip(
-        QString::fromUtf8(uitext::CloseHint));
-    connect(BitBtn1, &QAbstractButton::clicked, this, [this] { BitBtn1Click(); });
+    BitBtn1->setCursor(cursorOver(SaverControl::CloseButton));
+    BitBtn1->setToolTip(QString::fromUtf8(uitext::CloseHint));
+    connect(BitBtn1, &QAbstractButton::clicked, this, [this] { controlClicked(SaverControl::CloseButton); });
 
     Panel4 = new TPanel(Panel1);
-    Panel4->setColor(Maroon);
-    place(Panel4, d.Panel4);
+    Panel4->setFrame(d::Panel4Frame);
+    Panel4->setColor(designColor(d::Panel4.background));
+    place(Panel4, l.Panel4);
     Image1 = new TPanoramaView(Panel4);
-    Image1->setLeft(-8);
-    Image1->setCursor(Qt::ForbiddenCursor);
-    connect(Image1, &TPanoramaView::clicked, this, [this] { ErrorReport::guarded([this] { Panel1Click(); }); });
+    Image1->setLeft(d::Image1.place.left);
+    Image1->setCursor(cursorOver(SaverControl::Picture));
+    connect(Image1, &TPanoramaView::clicked, this, [this] { controlClicked(SaverControl::Picture); });
     Label3 = new TClickLabel(Panel4);
-    Label3->setGeometry(168, 128, 352, 49);
+    place(Label3, d::Label3.place);
     Label3->setWordWrap(true);
-    setColors(Label3, Qt::black, Qt::yellow);
+    setColors(Label3, d::Label3);
     Label3->hide();
 
     Panel3 = new TPanel(this);
-    Panel3->setBevels(TPanel::Raised, TPanel::Lowered, 3, 2, true);
-    Panel3->setColor(Maroon);
-    Panel3->setGeometry(88, 224, 793, 329);
+    Panel3->setFrame(d::Panel3Frame);
+    Panel3->setColor(designColor(d::Panel3.background));
+    place(Panel3, l.Panel3);
     Memo1 = new TMemo(Panel3);
-    Memo1->setGeometry(8, 8, 773, 309);
-    Memo1->setFont(designFont("Arial", 11));
+    place(Memo1, d::Memo1.place);
+    Memo1->setFont(designFont(d::Memo1.font));
     {
         QPalette pal = Memo1->palette();
-        pal.setColor(QPalette::Base, Maroon);
-        pal.setColor(QPalette::Text, Silver);
+        pal.setColor(QPalette::Base, designColor(d::Memo1.background));
+        pal.setColor(QPalette::Text, designColor(d::Memo1.text));
         Memo1->setPalette(pal);
     }
-    connect(Memo1, &TMemo::clicked, this, [this] { Memo1Click(); });
+    connect(Memo1, &TMemo::clicked, this, [this] { controlClicked(SaverControl::NotesText); });
     Button1 = new QPushButton(QString::fromUtf8(uitext::SettingsButton), Panel3);
-    Button1->setGeometry(698, 52, 75, 14);
-    Button1->setFont(designFont("MS Sans Serif", 10));
+    place(Button1, l.Button1);
+    Button1->setFont(designFont(d::Button1.font));
     Button1->raise();
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { controlClicked(SaverControl::SettingsButton); });
     Panel3->hide();
 
     // Keyboard order: in the frame the scroll bar first, so it takes the focus.
@@ -339,6 +338,18 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TSaverForm::controlClicked(SaverControl control) {
+    switch (saverClickAction(control)) {
+    case SaverClick::Close: BitBtn1Click(); break;
+    case SaverClick::PictureClick: ErrorReport::guarded([this] { Panel1Click(); }); break;
+    case SaverClick::OpenNotes: BitBtn2Click(); break;
+    case SaverClick::CloseNotes: Memo1Click(); break;
+    case SaverClick::ToggleLink: Label6Click(); break;
+    case SaverClick::OpenSettings: Button1Click(); break;
+    case SaverClick::None: break;
+    }
+}
+
 void TSaverForm::activate() {
     m_activatedOnce = true;
     if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
@@ -360,7 +371,7 @@ void TSaverForm::FormShow() {
 
 void TSaverForm::FormActivate() {
     if (m_options.mode == ModeRun)
-        setCursor(Qt::ArrowCursor);
+        setCursor(cursorOver(SaverControl::Background));
     MirrorSectionFlag mirror{Image1, m_sections};
     struct ShowPicture {   // also when the activation failed: the state it left stays
         TPanoramaView *image;
@@ -549,8 +560,7 @@ void TSaverForm::Timer2Timer() {
 void TSaverForm::showState() {
     Timer2->setEnabled(m_state.autoScroll());
     Timer3->setEnabled(m_state.resumeTimer());
-    Image1->setCursor(m_state.pictureCursor() == PictureCursor::Pointing ? Qt::PointingHandCursor
-                                                                          : Qt::ForbiddenCursor);
+    Image1->setCursor(cursorShape(saverCursor(SaverControl::Picture, m_state.pictureCursor())));
 }
 
 void TSaverForm::Timer3Timer() {
@@ -599,7 +609,7 @@ void TSaverForm::BitBtn2Click() {
     Panel3->raise();
     m_state.notesOpened();
     showState();
-    setCursor(Qt::ArrowCursor);
+    setCursor(cursorOver(SaverControl::Background));
 }
 
 void TSaverForm::Memo1Click() {
@@ -639,8 +649,12 @@ void TSaverForm::Button1Click() {
 void TSaverForm::Label6Click() {
     m_state.englishClicked();
     Label7->setVisible(m_state.linkShown());
-    if (m_state.linkShown())
+    if (m_state.linkShown()) {
+        // Over the frame, under the notes panel.
         Label7->raise();
+        if (Panel3->isVisible())
+            Panel3->raise();
+    }
 }
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 // The saver window: the framed panorama on the tiled background, its captions,
 // the notes panel, the timers and the position kept between runs.
 #include "core/captiontables.h"
+#include "core/controlhit.h"
 #include "core/layout.h"
 #include "core/mode.h"
 #include "core/saverstate.h"
@@ -65,6 +66,8 @@ public:
     void Timer3Timer();
     void ScrollBar1Change();
     void ScrollBar1Scroll();
+    // A click on one of the window's controls, as the saver's rules act on it.
+    void controlClicked(SaverControl control);
     void Panel1Click();
     // Started by a screen-saver daemon: scrolls at once, the resume timer off.
     void scrollAtOnce();

@@ -1,5 +1,7 @@
 #include "ui/panoramaview.h"
 
+#include "core/controlhit.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -26,8 +28,8 @@ int TPanoramaView::pictureWidth() const
 QRect TPanoramaView::placeInPanel() const
 {
     const int panelWidth = parentWidget() ? parentWidget()->width() : 0;
-    const int from = std::max(0, m_left), to = std::min(panelWidth, m_left + pictureWidth());
-    return to > from ? QRect(from, Top, to - from, Height) : QRect(0, Top, 0, 0);
+    const Rect r = pictureInViewport(panelWidth, m_left, pictureWidth());
+    return QRect(r.left, r.top, r.width, r.height);
 }
 
 TPanoramaView::~TPanoramaView()

@@ -15,7 +15,6 @@ namespace tavrel {
 class TPanoramaView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int Top = 8, Height = 297;   // place in the panel
 
     explicit TPanoramaView(QWidget *panel);
     ~TPanoramaView() override;

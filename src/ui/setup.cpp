@@ -1,5 +1,7 @@
 #include "ui/setup.h"
 
+#include "core/controlhit.h"
+#include "core/design.h"
 #include "core/saverinstall.h"
 #include "core/settings.h"
 #include "core/uitexts.h"
@@ -28,16 +30,9 @@ namespace tavrel {
 
 TSetupForm *SetupForm = nullptr;
 
-const char *const TSetupForm::WebAddress = uitext::WebAddress;
-const char *const TSetupForm::MailAddress = uitext::MailAddress;
-
 namespace {
 
-const QColor Green(0, 128, 0);
-const QColor Yellow(255, 255, 0);
-const QColor Black(0, 0, 0);
-const QColor White(255, 255, 255);
-const QColor LinkBlue(0, 0, 255);
+namespace d = design::setup;
 
 void setBackground(QWidget *w, const QColor &color) {
     QPalette pal = w->palette();
@@ -50,6 +45,14 @@ void setTextColor(QWidget *w, const QColor &color) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::WindowText, color);
     w->setPalette(pal);
+}
+
+// A control's design colours; a text colour or background of none is left as it is.
+void setColors(QWidget *w, const design::Control &c) {
+    if (!c.text.none)
+        setTextColor(w, designColor(c.text));
+    if (!c.background.none)
+        setBackground(w, designColor(c.background));
 }
 
 // Labels other than the green band size themselves to their text from their
@@ -144,8 +147,7 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     s.writeDesktopLauncher = [] { tavrel::writeDesktopLauncher(tavrel::executablePath()); };
     s.scrFileExists = [](const std::string &path) { return tavrel::scrFileExists(path); };
     s.installScreenSaver = [](const std::string &path) {
-        if (!tavrel::installScreenSaver(path))
-            services().showInformation(QApplication::activeWindow(), QString::fromLatin1(tavrel::NoScreenSaverDaemonMessage));
+        return tavrel::installScreenSaver(path) ? InstallOutcome::Installed : InstallOutcome::NoDaemon;
     };
     s.quitProgram = [] { QCoreApplication::quit(); };
     return s;
@@ -164,10 +166,9 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QString::fromUtf8(uitext::SetupTitle));
     // Dialog border: fixed size, a close box and nothing else.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(578, 269);
-    setFont(designFont("MS Sans Serif", 11));
-    setBackground(this, White);
-    setTextColor(this, Black);
+    setFixedSize(d::Form.place.width, d::Form.place.height);
+    setFont(designFont(d::Form.font));
+    setColors(this, d::Form);
     buildControls();
 
     // Centred on the whole screen (integer division, as the layout does everywhere).
@@ -183,121 +184,103 @@ TSetupForm::~TSetupForm() {
 }
 
 void TSetupForm::buildControls() {
-    const QFont arial = designFont("Arial", 11);
+    const auto label = [this](QLabel *l, const design::Control &c) {
+        l->setGeometry(designRect(c.place));
+        l->setFont(designFont(c.font));
+        setColors(l, c);
+        return l;
+    };
 
     Label4 = new QLabel(this);
-    // Designed at -8,120 with 577 x 153: only its part inside the dialog is
-    // given, since a child reaching past the window's left edge kept the
-    // window from painting the strip right of the band on X11.
-    Label4->setGeometry(QRect(-8, 120, 577, 153) & QRect(0, 0, 578, 269));
-    setBackground(Label4, Green);
+    // Designed reaching past the dialog's left and bottom edges: only its part
+    // inside the dialog is given, since a child reaching past the window's left
+    // edge kept the window from painting the strip right of the band on X11.
+    Label4->setGeometry(designRect(design::clipToParent(d::Label4.place, d::Form.place.width, d::Form.place.height)));
+    setColors(Label4, d::Label4);
 
-    Label3 = new QLabel(this);
-    Label3->setGeometry(152, 8, 121, 28);
-    Label3->setFont(arial);
+    Label3 = label(new QLabel(this), d::Label3);
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->setText(QString::fromUtf8(uitext::VersionPrefix) + QLatin1String(tavrel::ProgramVersion));
     // The two lines stay centred in the design box; a wider font widens it.
-    Label3->resize(std::max(Label3->width(), Label3->sizeHint().width()), Label3->height());
+    Label3->setGeometry(designRect(design::widenToFit(d::Label3.place, Label3->sizeHint().width())));
 
     Image2 = new TPicture(this);
-    Image2->setGeometry(32, 12, 96, 120);
+    Image2->setGeometry(designRect(d::Image2.place));
     Image2->setPicture(artPicture(QStringLiteral("setup.px")));
     Image2->setTransparentFromBottomLeft();
 
-    Label1 = new QLabel(QString::fromUtf8(uitext::DelayLabel), this);
-    Label1->setGeometry(10, 139, 291, 14);
-    Label1->setFont(arial);
+    Label1 = label(new QLabel(QString::fromUtf8(uitext::DelayLabel), this), d::Label1);
     autoSize(Label1);
 
-    Label2 = new QLabel(QString::fromUtf8(uitext::PixelsLabel), this);
-    Label2->setGeometry(370, 139, 97, 14);
-    Label2->setFont(arial);
+    Label2 = label(new QLabel(QString::fromUtf8(uitext::PixelsLabel), this), d::Label2);
     autoSize(Label2);
 
     // Kept on the form, never shown.
-    Label5 = new QLabel(QStringLiteral("Tavrel Works"), this);
-    Label5->setGeometry(128, 99, 84, 11);
-    Label5->setFont(designFont("MS Serif", 11));
-    setTextColor(Label5, Green);
+    Label5 = label(new QLabel(QString::fromUtf8(uitext::MakerName), this), d::Label5);
     autoSize(Label5);
     Label5->hide();
 
     // Whether the desktop can open web pages is asked once, as the link labels are
     // made (it starts a helper program); both labels use the answer for good.
     m_linksLive = services().hasHtmlHandler();
-    mdURLLabel1 = new TClickLabel(QString::fromLatin1(WebAddress), this);
-    mdURLLabel1->setGeometry(168, 35, 102, 13);
-    setUpLinkLabel(mdURLLabel1, QStringLiteral("http://") + QLatin1String(WebAddress));
-    autoSize(mdURLLabel1);
-
-    mdURLLabel2 = new TClickLabel(
-        QString::fromUtf8(uitext::ContactLine), this);
-    mdURLLabel2->setGeometry(8, 252, 365, 13);
-    setBackground(mdURLLabel2, Yellow);
-    setUpLinkLabel(mdURLLabel2, QStringLiteral("mailto:") + QLatin1String(MailAddress));
-    autoSize(mdURLLabel2);
+    mdURLLabel1 = new TClickLabel(QString::fromUtf8(uitext::WebAddress), this);
+    setUpLinkLabel(mdURLLabel1, d::mdURLLabel1, SetupLabel::WebLink);
+    mdURLLabel2 = new TClickLabel(QString::fromUtf8(uitext::ContactLine), this);
+    setUpLinkLabel(mdURLLabel2, d::mdURLLabel2, SetupLabel::MailLink);
 
     Label6 = new TClickLabel(QString::fromUtf8(uitext::ShortcutLine), this);
-    Label6->setGeometry(35, 214, 159, 13);
-    setBackground(Label6, Yellow);
+    label(Label6, d::Label6);
     autoSize(Label6);
-    connect(Label6, &TClickLabel::clicked, this, [this] { Label6Click(); });
+    connect(Label6, &TClickLabel::clicked, this, [this] { labelClicked(SetupLabel::Shortcut); });
 
     Label7 = new TClickLabel(QString::fromUtf8(uitext::InstallLine), this);
-    Label7->setGeometry(35, 232, 187, 13);
-    setBackground(Label7, Black);
-    setTextColor(Label7, Yellow);
+    label(Label7, d::Label7);
     autoSize(Label7);
-    connect(Label7, &TClickLabel::clicked, this, [this] { Label7Click(); });
+    connect(Label7, &TClickLabel::clicked, this, [this] { labelClicked(SetupLabel::Install); });
 
-    Edit1 = new QLineEdit(QStringLiteral("50"), this);
-    Edit1->setGeometry(305, 137, 60, 21);
-    Edit2 = new QLineEdit(QStringLiteral("1"), this);
-    Edit2->setGeometry(467, 137, 97, 21);
+    // The design values are those the dialog shows without a settings file.
+    const DialogSettings designValues;
+    Edit1 = new QLineEdit(fromStd(designValues.speed), this);
+    Edit1->setGeometry(designRect(d::Edit1.place));
+    Edit2 = new QLineEdit(fromStd(designValues.pixels), this);
+    Edit2->setGeometry(designRect(d::Edit2.place));
     // Any text, any length: nothing is checked before it is saved.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit2->setMaxLength(std::numeric_limits<int>::max());
 
-    Cancel = new TBitBtn(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    Cancel->setGeometry(479, 224, 75, 25);
+    Cancel = new TBitBtn(style()->standardIcon(QStyle::SP_DialogCancelButton), QString::fromUtf8(uitext::CancelButton), this);
+    Cancel->setGeometry(designRect(d::Cancel.place));
     connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
 
-    BitBtn1 = new TBitBtn(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(393, 224, 75, 25);
+    BitBtn1 = new TBitBtn(style()->standardIcon(QStyle::SP_DialogOkButton), QString::fromUtf8(uitext::OkButton), this);
+    BitBtn1->setGeometry(designRect(d::BitBtn1.place));
     BitBtn1->setDefault(true);   // Enter, unless another push button has the focus
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
     // Caption on the left of the box, on the green band.
-    const auto checkBox = [this, &arial](const char *text, int x, int y, int w, int h, bool ticked) {
+    const auto checkBox = [this](const char *text, const design::Control &c, bool ticked) {
         auto *box = new QCheckBox(QString::fromLatin1(text), this);
-        box->setGeometry(x, y, w, h);
+        box->setGeometry(designRect(c.place));
         box->setLayoutDirection(Qt::RightToLeft);
-        box->setFont(arial);
+        box->setFont(designFont(c.font));
         box->setChecked(ticked);
-        setBackground(box, Green);
-        setTextColor(box, Black);
-        // The style paints check boxes with the button colour: green too.
+        setColors(box, c);
+        // The style paints check boxes with the button colour: the band's too.
         QPalette pal = box->palette();
-        pal.setColor(QPalette::Button, Green);
+        pal.setColor(QPalette::Button, designColor(c.background));
         box->setPalette(pal);
         // The stand-in font and the style's indicator need a little more room
-        // than the design width: grow to the left, so the box stays in place.
-        if (const int need = box->sizeHint().width(); need > w)
-            box->setGeometry(std::max(0, x + w - need), y, std::min(need, x + w), h);
+        // than the design width.
+        box->setGeometry(designRect(design::growLeftToFit(c.place, box->sizeHint().width())));
         return box;
     };
-    topic = checkBox(uitext::TopicBox, 33, 160,
-                     410, 17, false);
-    resume = checkBox(uitext::ResumeBox, 297, 180, 146, 17, true);
-    resume->setToolTip(
-        QString::fromUtf8(uitext::ResumeHint));
-    fixed = checkBox(uitext::FixedBox, 311, 200, 132, 17, false);
-    fixed->setFont(font());
-    fixed->setToolTip(
-        QString::fromUtf8(uitext::FixedHint));
-    latin = checkBox(uitext::LatinBox, 34, 179, 124, 17, false);
-    english = checkBox(uitext::EnglishBox, 34, 195, 124, 17, false);
+    topic = checkBox(uitext::TopicBox, d::topic, designValues.topic);
+    resume = checkBox(uitext::ResumeBox, d::resume, designValues.resume);
+    resume->setToolTip(QString::fromUtf8(uitext::ResumeHint));
+    fixed = checkBox(uitext::FixedBox, d::fixed, designValues.fixed);
+    fixed->setToolTip(QString::fromUtf8(uitext::FixedHint));
+    latin = checkBox(uitext::LatinBox, d::latin, designValues.latin);
+    english = checkBox(uitext::EnglishBox, d::english, designValues.english);
 
     QWidget::setTabOrder(Cancel, Edit1);
     QWidget::setTabOrder(Edit1, Edit2);
@@ -311,20 +294,32 @@ void TSetupForm::buildControls() {
     Cancel->setFocus();
 }
 
-void TSetupForm::setUpLinkLabel(TClickLabel *label, const QString &url) {
-    const bool live = m_linksLive;
-    if (live) {
-        // The link style: the default 8-pt font, blue and underlined; the same on hover.
-        QFont f = designFont("MS Sans Serif", 11);
-        f.setUnderline(true);
-        label->setFont(f);
-        setTextColor(label, LinkBlue);
-        label->setCursor(Qt::PointingHandCursor);
+void TSetupForm::setUpLinkLabel(TClickLabel *label, const design::Control &c, SetupLabel which) {
+    label->setGeometry(designRect(c.place));
+    setColors(label, c);
+    if (m_linksLive) {
+        // The link style: the same on hover.
+        label->setFont(designFont(d::LinkFont));
+        setTextColor(label, designColor(d::LinkText));
     }
-    connect(label, &TClickLabel::clicked, this, [this, live, url] {
-        if (live)
-            ErrorReport::guarded([url] { services().openUrl(url); });
-    });
+    if (setupHandCursor(which, m_linksLive))
+        label->setCursor(Qt::PointingHandCursor);
+    autoSize(label);
+    connect(label, &TClickLabel::clicked, this, [this, which] { labelClicked(which); });
+}
+
+void TSetupForm::labelClicked(SetupLabel which) {
+    const SetupClickAction click = setupClickAction(which, m_linksLive);
+    switch (click.action) {
+    case SetupClick::OpenLink: {
+        const QString url = QString::fromStdString(click.url);
+        ErrorReport::guarded([url] { services().openUrl(url); });
+        break;
+    }
+    case SetupClick::AddShortcut: Label6Click(); break;
+    case SetupClick::Install: Label7Click(); break;
+    case SetupClick::None: break;
+    }
 }
 
 bool TSetupForm::isLinkLive(const TClickLabel *label) const {
@@ -378,17 +373,22 @@ void TSetupForm::CancelClick() { close(); }
 void TSetupForm::reject() { close(); }
 
 void TSetupForm::Label6Click() {
-    // The only sign that the click was taken; it stays white.
-    setBackground(Label6, White);
+    // The only sign that the click was taken; it stays so.
+    setBackground(Label6, designColor(d::Label6Clicked));
     ErrorReport::guarded([] { services().writeDesktopLauncher(); });
 }
 
 void TSetupForm::Label7Click() {
-    const std::string path = services().programDir() + "Tavrel.scr";
-    if (services().scrFileExists(path))
-        ErrorReport::guarded([&path] { services().installScreenSaver(path); });
-    else
-        services().showInformation(this, QString::fromUtf8(uitext::ScrNotFound));
+    const std::string path = installProgramPath(services().programDir());
+    InstallStep step = installLabelStep(services().scrFileExists(path));
+    if (step.action == InstallAction::Install) {
+        step = InstallStep{};   // an error inside is reported where it is raised
+        ErrorReport::guarded([&] { step = installLabelStep(true, services().installScreenSaver(path)); });
+    }
+    if (step.action == InstallAction::ShowInformation)
+        services().showInformation(this, QString::fromStdString(step.text));
+    else if (step.action == InstallAction::ReportError)
+        ErrorReport::report(QString::fromStdString(step.text));
 }
 
 // --- Window events --------------------------------------------------------------------------

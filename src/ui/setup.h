@@ -2,6 +2,10 @@
 // The settings dialog: edits and saves the seven settings, applies them at once
 // to a running saver window, writes the desktop launcher and registers the saver
 // with the desktop's screen saver.
+#include "core/controlhit.h"
+#include "core/design.h"
+#include "core/saverinstall.h"
+
 #include <QDialog>
 #include <QPushButton>
 #include <QString>
@@ -47,10 +51,6 @@ public:
     TBitBtn *Cancel, *BitBtn1;
     QCheckBox *topic, *resume, *fixed, *latin, *english;
 
-    // Targets of the two link labels, without a scheme.
-    static const char *const WebAddress;
-    static const char *const MailAddress;
-
     // What the dialog asks of the desktop. Every dialog uses the one shared set;
     // tests replace members (a temporary program folder, a fake link opener, an
     // information box that does not block) and put defaults() back afterwards.
@@ -62,7 +62,7 @@ public:
         std::function<void(QWidget *parent, const QString &text)> showInformation;
         std::function<void()> writeDesktopLauncher;  // throws WriteError
         std::function<bool(const std::string &path)> scrFileExists;
-        std::function<void(const std::string &scrPath)> installScreenSaver;
+        std::function<InstallOutcome(const std::string &scrPath)> installScreenSaver;   // throws Error
         std::function<void()> quitProgram;           // a main-window dialog closed
         static Services defaults();
     };
@@ -86,7 +86,9 @@ protected:
 
 private:
     void buildControls();
-    void setUpLinkLabel(TClickLabel *label, const QString &url);
+    void setUpLinkLabel(TClickLabel *label, const design::Control &c, SetupLabel which);
+    // A click on one of the four clickable labels, as the dialog's rules act on it.
+    void labelClicked(SetupLabel which);
     std::string settingsDir() const;
     DialogSettings controlValues() const;   // the edit texts exactly as typed
 

@@ -55,6 +55,28 @@ QFont designFont(const char *family, int pixels, bool bold) {
     return f;
 }
 
+QFont designFont(const design::Font &font) {
+    QFont f = designFont(font.family, font.pixels, font.bold);
+    if (font.underline)
+        f.setUnderline(true);
+    return f;
+}
+
+QColor designColor(const design::Color &color) {
+    return color.none ? QColor() : QColor(color.r, color.g, color.b);
+}
+
+QRect designRect(const Rect &r) { return QRect(r.left, r.top, r.width, r.height); }
+
+Qt::CursorShape cursorShape(CursorShape shape) {
+    switch (shape) {
+    case CursorShape::Hand: return Qt::PointingHandCursor;
+    case CursorShape::Forbidden: return Qt::ForbiddenCursor;
+    case CursorShape::Arrow: break;
+    }
+    return Qt::ArrowCursor;
+}
+
 namespace {
 // A click is a press and a release inside the same control.
 bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed) {
@@ -64,7 +86,7 @@ bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed) {
 }
 
 void drawBevel(QPainter &p, QRect r, bool raised, int width) {
-    const QColor light(255, 255, 255, 150), dark(0, 0, 0, 150);
+    const QColor light(255, 255, 255, design::BevelOpacity), dark(0, 0, 0, design::BevelOpacity);
     for (int i = 0; i < width; ++i) {
         p.setPen(raised ? light : dark);
         p.drawLine(r.topLeft(), r.topRight());
@@ -84,12 +106,8 @@ TPanel::TPanel(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPanel::setBevels(Bevel outer, Bevel inner, int bevelWidth, int borderWidth, bool singleBorder) {
-    m_outer = outer;
-    m_inner = inner;
-    m_bevelWidth = bevelWidth;
-    m_borderWidth = borderWidth;
-    m_singleBorder = singleBorder;
+void TPanel::setFrame(const design::PanelFrame &frame) {
+    m_frame = frame;
     update();
 }
 
@@ -100,26 +118,30 @@ void TPanel::setColor(const QColor &color) {
 }
 
 int TPanel::frameInset() const {
-    return (m_singleBorder ? 1 : 0) + (m_outer != None ? m_bevelWidth : 0) + m_borderWidth +
-           (m_inner != None ? m_bevelWidth : 0);
+    using design::Bevel;
+    const design::PanelFrame &f = m_frame;
+    return (f.singleLine ? 1 : 0) + (f.outer != Bevel::None ? f.bevelWidth : 0) + f.borderWidth +
+           (f.inner != Bevel::None ? f.bevelWidth : 0);
 }
 
 void TPanel::paintEvent(QPaintEvent *) {
     QPainter p(this);
     QRect r = rect().adjusted(0, 0, -1, -1);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    if (m_singleBorder) {
-        p.setPen(QColor(0, 0, 0));
+    using design::Bevel;
+    const design::PanelFrame &f = m_frame;
+    if (f.singleLine) {
+        p.setPen(designColor(design::FrameLine));
         p.drawRect(r);
         r.adjust(1, 1, -1, -1);
     }
-    if (m_outer != None) {
-        drawBevel(p, r, m_outer == Raised, m_bevelWidth);
-        r.adjust(m_bevelWidth, m_bevelWidth, -m_bevelWidth, -m_bevelWidth);
+    if (f.outer != Bevel::None) {
+        drawBevel(p, r, f.outer == Bevel::Raised, f.bevelWidth);
+        r.adjust(f.bevelWidth, f.bevelWidth, -f.bevelWidth, -f.bevelWidth);
     }
-    r.adjust(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth);
-    if (m_inner != None)
-        drawBevel(p, r, m_inner == Raised, m_bevelWidth);
+    r.adjust(f.borderWidth, f.borderWidth, -f.borderWidth, -f.borderWidth);
+    if (f.inner != Bevel::None)
+        drawBevel(p, r, f.inner == Bevel::Raised, f.bevelWidth);
 }
 
 void TPanel::mousePressEvent(QMouseEvent *event) {

@@ -12,11 +12,19 @@
 #include <QRawFont>
 #include <QWidget>
 
+#include "core/controlhit.h"
+#include "core/design.h"
+
 namespace tavrel {
 
 // The forms name the classic desktop fonts; free fonts of the same metrics (or
 // the closest style) stand in for them. pixels: the character height.
 QFont designFont(const char *family, int pixels, bool bold = false);
+QFont designFont(const design::Font &font);
+// A design colour; an invalid QColor for none.
+QColor designColor(const design::Color &color);
+QRect designRect(const Rect &r);
+Qt::CursorShape cursorShape(CursorShape shape);
 
 // One of the pictures compiled into the program (`name` as in ":/art/name",
 // e.g. "tile.px"); a null pixmap if there is no such picture.
@@ -26,9 +34,8 @@ QPixmap artPicture(const QString &name);
 class TPanel : public QWidget {
     Q_OBJECT
 public:
-    enum Bevel { None, Raised, Lowered };
     explicit TPanel(QWidget *parent = nullptr);
-    void setBevels(Bevel outer, Bevel inner, int bevelWidth, int borderWidth, bool singleBorder);
+    void setFrame(const design::PanelFrame &frame);
     void setColor(const QColor &color);
     // Inner area left free by bevels and border, in pixels from each edge.
     int frameInset() const;
@@ -39,9 +46,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 private:
-    Bevel m_outer = None, m_inner = None;
-    int m_bevelWidth = 1, m_borderWidth = 0;
-    bool m_singleBorder = false;
+    design::PanelFrame m_frame;
     bool m_pressed = false;
 };
 

@@ -3,10 +3,12 @@
 #include "core/autoscroll.h"
 #include "core/errors.h"
 #include "core/positionstore.h"
+#include "core/tileplan.h"
 #include "core/texts.h"
 #include "core/uitexts.h"
 #include "platform/win32/winservices.h"
 #include "platform/win32/wintext.h"
+#include "win/look.h"
 #include "win/setupdialog.h"
 
 #include <commctrl.h>
@@ -23,25 +25,9 @@ constexpr UINT_PTR HostTimerId = 4;
 constexpr int SettingsButtonId = 101;
 constexpr int ScrollBarId = 102;
 
-constexpr COLORREF Maroon = RGB(128, 0, 0);
-constexpr COLORREF Silver = RGB(192, 192, 192);
-constexpr COLORREF Black = RGB(0, 0, 0);
-constexpr COLORREF Yellow = RGB(255, 255, 0);
+namespace ds = design::saver;
 
 const wchar_t *const ClassName = L"TavrelSaverWindow";
-
-// The window's designed places, inside the frame (Panel1) or the window.
-constexpr Rect Label4Place{16, 435, 52, 10};
-constexpr Rect Panel2Place{16, 12, 481, 43};
-constexpr Rect Label3Place{168, 128, 352, 49};   // in the picture panel
-constexpr Rect Label7Place{26, 44, 256, 19};     // in the window
-constexpr int ImageTop = 8;                      // the picture's top in its panel
-
-HFONT designFont(const wchar_t *family, int pixels, bool bold = false)
-{
-    return CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, family);
-}
 
 void fill(HDC dc, int x, int y, int w, int h, COLORREF c)
 {
@@ -58,24 +44,24 @@ COLORREF over(COLORREF base, int r, int g, int b, int alpha)
     return RGB(mix(GetRValue(base), r), mix(GetGValue(base), g), mix(GetBValue(base), b));
 }
 
-enum class Bevel { None, Raised, Lowered };
-
-// A panel: its colour, a black single border, an outer and an inner bevel.
-void drawPanel(HDC dc, int x, int y, int w, int h, COLORREF color, Bevel outer, Bevel inner, int bevelWidth,
-               int borderWidth, bool singleBorder)
+// A panel: its colour and its frame.
+void drawPanel(HDC dc, int x, int y, int w, int h, const design::Control &panel, const design::PanelFrame &frame)
 {
+    using design::Bevel;
+    const COLORREF color = colorRef(panel.background), line = colorRef(design::FrameLine);
     fill(dc, x, y, w, h, color);
     int l = x, t = y, r = x + w - 1, b = y + h - 1;   // inclusive
-    if (singleBorder) {
-        fill(dc, l, t, r - l + 1, 1, Black);
-        fill(dc, l, b, r - l + 1, 1, Black);
-        fill(dc, l, t, 1, b - t + 1, Black);
-        fill(dc, r, t, 1, b - t + 1, Black);
+    if (frame.singleLine) {
+        fill(dc, l, t, r - l + 1, 1, line);
+        fill(dc, l, b, r - l + 1, 1, line);
+        fill(dc, l, t, 1, b - t + 1, line);
+        fill(dc, r, t, 1, b - t + 1, line);
         ++l, ++t, --r, --b;
     }
-    const COLORREF light = over(color, 255, 255, 255, 150), dark = over(color, 0, 0, 0, 150);
+    const COLORREF light = over(color, 255, 255, 255, design::BevelOpacity);
+    const COLORREF dark = over(color, 0, 0, 0, design::BevelOpacity);
     auto bevel = [&](Bevel kind) {
-        for (int i = 0; i < bevelWidth; ++i) {
+        for (int i = 0; i < frame.bevelWidth; ++i) {
             const COLORREF first = kind == Bevel::Raised ? light : dark;
             const COLORREF second = kind == Bevel::Raised ? dark : light;
             fill(dc, l, t, r - l + 1, 1, first);
@@ -85,11 +71,11 @@ void drawPanel(HDC dc, int x, int y, int w, int h, COLORREF color, Bevel outer, 
             ++l, ++t, --r, --b;
         }
     };
-    if (outer != Bevel::None)
-        bevel(outer);
-    l += borderWidth, t += borderWidth, r -= borderWidth, b -= borderWidth;
-    if (inner != Bevel::None)
-        bevel(inner);
+    if (frame.outer != Bevel::None)
+        bevel(frame.outer);
+    l += frame.borderWidth, t += frame.borderWidth, r -= frame.borderWidth, b -= frame.borderWidth;
+    if (frame.inner != Bevel::None)
+        bevel(frame.inner);
 }
 
 void drawText(HDC dc, const std::string &text, const RECT &r, HFONT font, COLORREF color, UINT format)
@@ -103,7 +89,15 @@ void drawText(HDC dc, const std::string &text, const RECT &r, HFONT font, COLORR
     SelectObject(dc, old);
 }
 
-bool contains(const RECT &r, POINT p) { return PtInRect(&r, p) != FALSE; }
+LPCWSTR cursorId(CursorShape shape)
+{
+    switch (shape) {
+    case CursorShape::Hand: return IDC_HAND;
+    case CursorShape::Forbidden: return IDC_NO;
+    case CursorShape::Arrow: break;
+    }
+    return IDC_ARROW;
+}
 
 RECT offset(const Rect &r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.left + dx + r.width, r.top + dy + r.height}; }
 
@@ -142,11 +136,11 @@ SaverWindow::SaverWindow(SaverOptions options) : m_options(std::move(options))
     m_layout = designLayout();
     m_captions = Captions{uitext::FirstCommentary, uitext::FirstLatin, uitext::FirstEnglish};
     m_positionLabel = uitext::PositionLabel;
-    m_arial11 = designFont(L"Arial", 11);
-    m_bookAntiqua11 = designFont(L"Book Antiqua", 11, true);
-    m_msSerif8 = designFont(L"MS Serif", 8);
-    m_arial16Bold = designFont(L"Arial", 16, true);
-    m_sansSerif10 = designFont(L"MS Sans Serif", 10);
+    m_arial11 = makeFont(ds::Label2.font);
+    m_bookAntiqua11 = makeFont(ds::Label5.font);
+    m_msSerif8 = makeFont(ds::Label4.font);
+    m_arial16Bold = makeFont(ds::Label7.font);
+    m_sansSerif10 = makeFont(ds::Button1.font);
 }
 
 SaverWindow::~SaverWindow()
@@ -189,9 +183,20 @@ bool SaverWindow::create()
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SaverWindow::windowProc));
     m_width = w;
     m_height = h;
+    if (HDC dc = GetDC(m_hwnd)) {
+        // The link line is sized to its text from its design corner.
+        HGDIOBJ old = SelectObject(dc, m_arial16Bold);
+        const std::wstring text = widen(uitext::LinkLine);
+        RECT box{0, 0, 0, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(m_hwnd, dc);
+        m_linkBox = toRECT(Rect{ds::Label7.place.left, ds::Label7.place.top, box.right, box.bottom});
+    }
 
-    m_scrollBar = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 0, 0, 10,
-                                  8, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ScrollBarId)),
+    m_scrollBar = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
+                                  ds::ScrollBar1.place.left, ds::ScrollBar1.place.top, ds::ScrollBar1.place.width,
+                                  ds::ScrollBar1.place.height, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ScrollBarId)),
                                   GetModuleHandleW(nullptr), nullptr);
     SCROLLINFO si{};
     si.cbSize = sizeof si;
@@ -202,7 +207,8 @@ bool SaverWindow::create()
     si.nPos = 0;
     SetScrollInfo(m_scrollBar, SB_CTL, &si, FALSE);
     m_settingsButton = CreateWindowExW(0, L"BUTTON", widen(uitext::SettingsButton).c_str(),
-                                       WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 75, 14, m_hwnd,
+                                       WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, ds::Button1.place.width,
+                                       ds::Button1.place.height, m_hwnd,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(SettingsButtonId)),
                                        GetModuleHandleW(nullptr), nullptr);
     SendMessageW(m_settingsButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_sansSerif10), FALSE);
@@ -384,7 +390,7 @@ void SaverWindow::setPosition(int value)
 void SaverWindow::setPositionLabel(int value)
 {
     m_positionLabel = std::to_string(value);
-    invalidatePanel(Label4Place);
+    invalidatePanel(ds::Label4.place);
 }
 
 void SaverWindow::setImageLeft(int left)
@@ -397,14 +403,14 @@ void SaverWindow::setImageLeft(int left)
 
 bool SaverWindow::sectionFileExists(Section section) const
 {
-    const std::string path = m_options.programDir + (section == Section::A ? "tavrela.jpg" : "tavrelb.jpg");
+    const std::string path = m_options.programDir + sectionFileName(section, 1);
     const DWORD attributes = GetFileAttributesW(widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void SaverWindow::loadSection(Section section)
 {
-    const std::string path = m_options.programDir + (section == Section::A ? "tavrela.jpg" : "tavrelb.jpg");
+    const std::string path = m_options.programDir + sectionFileName(section, 1);
     Picture picture = loadJpeg(path);   // throws LoadError; the shown picture stays
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -495,50 +501,63 @@ void SaverWindow::invalidatePanel(const Rect &r)
     InvalidateRect(m_hwnd, &w, FALSE);
 }
 
-void SaverWindow::clickAt(POINT p)
+SaverScene SaverWindow::scene() const
+{
+    SaverScene s;
+    s.notesOpen = m_state.notesOpen();
+    s.linkShown = m_state.linkShown();
+    s.link = fromRECT(m_linkBox);
+    s.missingShown = m_missingShown;
+    s.picture = pictureInViewport(m_layout.Panel4.width, m_imageLeft, m_sectionBitmap ? m_section.width : 0);
+    return s;
+}
+
+SaverControl SaverWindow::controlAt(POINT p) const { return saverControlAt(m_layout, scene(), p.x, p.y); }
+
+void SaverWindow::clicked(SaverControl control)
 {
     if (m_options.mode == ModePreview)
         return;
-    const Rect &p1 = m_layout.Panel1;
-    const RECT panel1{p1.left, p1.top, p1.left + p1.width, p1.top + p1.height};
-    if (m_state.notesOpen() && contains(offset(m_layout.Panel3, 0, 0), p)) {
-        const RECT text = offset(notesTextRect(m_layout.Panel3), m_layout.Panel3.left, m_layout.Panel3.top);
-        if (contains(text, p)) {
-            m_state.notesClicked();
-            SetFocus(m_hwnd);   // the next key goes to the window and ends it
-            InvalidateRect(m_hwnd, nullptr, FALSE);
-            ShowWindow(m_settingsButton, SW_HIDE);
-        }
-        syncTimers();
-        return;
-    }
-    if (!contains(panel1, p)) {
-        closeSaver();   // a click on the background ends the saver
-        return;
-    }
-    if (contains(inWindow(m_layout.BitBtn1), p)) {
+    switch (saverClickAction(control)) {
+    case SaverClick::Close:
         closeSaver();
         return;
-    }
-    if (contains(inWindow(m_layout.BitBtn2), p)) {
+    case SaverClick::PictureClick:
+        m_state.pictureClicked();
+        break;
+    case SaverClick::OpenNotes:
         m_state.notesOpened();
         ShowWindow(m_settingsButton, SW_SHOW);
         BringWindowToTop(m_settingsButton);
         InvalidateRect(m_hwnd, nullptr, FALSE);
-        syncTimers();
-        return;
-    }
-    if (contains(inWindow(m_layout.Label6), p)) {
+        break;
+    case SaverClick::CloseNotes:
+        m_state.notesClicked();
+        SetFocus(m_hwnd);   // the next key goes to the window and ends it
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+        ShowWindow(m_settingsButton, SW_HIDE);
+        break;
+    case SaverClick::ToggleLink:
         m_state.englishClicked();
         InvalidateRect(m_hwnd, nullptr, FALSE);
+        break;
+    case SaverClick::OpenSettings:
+        openSettings();
+        break;
+    case SaverClick::None:
         return;
     }
-    // The captions, the strip, the title and the missing-file box take clicks without acting.
-    for (const Rect &r : {m_layout.Label2, m_layout.Label5, m_layout.Image3, Panel2Place})
-        if (contains(inWindow(r), p))
-            return;
-    m_state.pictureClicked();   // the picture, its panel or the frame
     syncTimers();
+}
+
+void SaverWindow::openSettings()
+{
+    const bool ok = runSetupDialog(m_hwnd, m_options.programDir, m_options.settingsDir, true);
+    if (ok)
+        formCreate(false);   // the new settings, at once
+    // The activation comes back to the saver.
+    SetFocus(m_scrollBar);
+    activate();
 }
 
 // --- Drawing -----------------------------------------------------------------------------------
@@ -554,7 +573,7 @@ void SaverWindow::paint(HDC dc, const RECT &clip)
     IntersectClipRect(m_back, clip.left, clip.top, clip.right, clip.bottom);
     const RECT all{0, 0, m_width, m_height};
     if (m_tile.isNull())
-        fill(m_back, 0, 0, m_width, m_height, Maroon);
+        fill(m_back, 0, 0, m_width, m_height, colorRef(ds::Window.background));
     else
         m_tile.tile(m_back, all);
     if (m_options.mode == ModePreview && !m_preview.isNull()) {
@@ -569,9 +588,8 @@ void SaverWindow::paint(HDC dc, const RECT &clip)
     }
     paintFrame(m_back);
     if (m_state.linkShown())
-        drawText(m_back, uitext::LinkLine,
-                 RECT{Label7Place.left, Label7Place.top, Label7Place.left + 600, Label7Place.top + Label7Place.height},
-                 m_arial16Bold, Yellow, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        drawText(m_back, uitext::LinkLine, m_linkBox, m_arial16Bold, colorRef(ds::Label7.text),
+                 DT_LEFT | DT_TOP | DT_SINGLELINE);
     if (m_state.notesOpen())
         paintNotes(m_back);
     RestoreDC(m_back, saved);
@@ -583,22 +601,24 @@ void SaverWindow::paintFrame(HDC dc)
 {
     const Rect &p1 = m_layout.Panel1;
     const int ox = p1.left, oy = p1.top;
-    drawPanel(dc, ox, oy, p1.width, p1.height, Maroon, Bevel::Raised, Bevel::Lowered, 2, 1, true);
+    drawPanel(dc, ox, oy, p1.width, p1.height, ds::Panel1, ds::Panel1Frame);
 
     // The position label lies under the caption strip's bottom row.
-    const RECT l4 = inWindow(Label4Place);
-    fill(dc, l4.left, l4.top, Label4Place.width, Label4Place.height, Maroon);
-    drawText(dc, m_positionLabel, l4, m_msSerif8, Silver, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const Rect &label4 = ds::Label4.place;
+    const RECT l4 = inWindow(label4);
+    fill(dc, l4.left, l4.top, label4.width, label4.height, colorRef(ds::Label4.background));
+    drawText(dc, m_positionLabel, l4, m_msSerif8, colorRef(ds::Label4.text), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     const Rect &s = m_layout.Image3;
     m_strip.drawScaled(dc, ox + s.left, oy + s.top, s.width, s.height);
-    drawText(dc, m_captions.Label2, inWindow(m_layout.Label2), m_arial11, Black, DT_CENTER | DT_TOP | DT_WORDBREAK);
-    drawText(dc, m_captions.Label5, inWindow(m_layout.Label5), m_bookAntiqua11, Black,
-             DT_CENTER | DT_TOP | DT_WORDBREAK);
-    drawText(dc, m_captions.Label6, inWindow(m_layout.Label6), m_arial11, Black, DT_CENTER | DT_TOP | DT_WORDBREAK);
+    constexpr UINT captionFormat = DT_CENTER | DT_TOP | DT_WORDBREAK;
+    drawText(dc, m_captions.Label2, inWindow(m_layout.Label2), m_arial11, colorRef(ds::Label2.text), captionFormat);
+    drawText(dc, m_captions.Label5, inWindow(m_layout.Label5), m_bookAntiqua11, colorRef(ds::Label5.text),
+             captionFormat);
+    drawText(dc, m_captions.Label6, inWindow(m_layout.Label6), m_arial11, colorRef(ds::Label6.text), captionFormat);
 
-    drawPanel(dc, ox + Panel2Place.left, oy + Panel2Place.top, Panel2Place.width, Panel2Place.height, Maroon,
-              Bevel::None, Bevel::None, 1, 1, false);
-    m_title.drawScaled(dc, ox + Panel2Place.left + 1, oy + Panel2Place.top + 1, 479, 41);
+    const Rect &panel2 = ds::Panel2.place, &title = ds::Image2.place;
+    drawPanel(dc, ox + panel2.left, oy + panel2.top, panel2.width, panel2.height, ds::Panel2, ds::Panel2Frame);
+    m_title.drawScaled(dc, ox + panel2.left + title.left, oy + panel2.top + title.top, title.width, title.height);
 
     for (const auto &[place, picture] : {std::pair<const Rect &, const ArtPicture &>{m_layout.BitBtn2, m_notes},
                                          std::pair<const Rect &, const ArtPicture &>{m_layout.BitBtn1, m_close}}) {
@@ -609,7 +629,7 @@ void SaverWindow::paintFrame(HDC dc)
 
     const Rect &p4 = m_layout.Panel4;
     const RECT panel4 = inWindow(p4);
-    drawPanel(dc, panel4.left, panel4.top, p4.width, p4.height, Maroon, Bevel::None, Bevel::None, 1, 0, false);
+    drawPanel(dc, panel4.left, panel4.top, p4.width, p4.height, ds::Panel4, ds::Panel4Frame);
     if (m_sectionBitmap) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, panel4.left, panel4.top, panel4.right, panel4.bottom);
@@ -619,27 +639,28 @@ void SaverWindow::paintFrame(HDC dc)
         if (x1 > x0) {
             HDC mem = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(mem, m_sectionBitmap);
-            BitBlt(dc, x0, panel4.top + ImageTop, x1 - x0, m_section.height, mem, x0 - (panel4.left + m_imageLeft), 0,
-                   SRCCOPY);
+            BitBlt(dc, x0, panel4.top + ds::Image1.place.top, x1 - x0, m_section.height, mem,
+                   x0 - (panel4.left + m_imageLeft), 0, SRCCOPY);
             SelectObject(mem, old);
             DeleteDC(mem);
         }
         RestoreDC(dc, saved);
     }
     if (m_missingShown) {
-        const RECT l3 = offset(Label3Place, panel4.left, panel4.top);
-        fill(dc, l3.left, l3.top, Label3Place.width, Label3Place.height, Yellow);
-        drawText(dc, m_missingText, l3, m_arial11, Black, DT_LEFT | DT_TOP | DT_WORDBREAK);
+        const Rect &label3 = ds::Label3.place;
+        const RECT l3 = offset(label3, panel4.left, panel4.top);
+        fill(dc, l3.left, l3.top, label3.width, label3.height, colorRef(ds::Label3.background));
+        drawText(dc, m_missingText, l3, m_arial11, colorRef(ds::Label3.text), DT_LEFT | DT_TOP | DT_WORDBREAK);
     }
 }
 
 void SaverWindow::paintNotes(HDC dc)
 {
     const Rect &p3 = m_layout.Panel3;
-    drawPanel(dc, p3.left, p3.top, p3.width, p3.height, Maroon, Bevel::Raised, Bevel::Lowered, 3, 2, true);
+    drawPanel(dc, p3.left, p3.top, p3.width, p3.height, ds::Panel3, ds::Panel3Frame);
     static const std::string text = notesText();
     const RECT r = offset(notesTextRect(p3), p3.left, p3.top);
-    drawText(dc, text, r, m_arial11, Silver, DT_LEFT | DT_TOP | DT_WORDBREAK);
+    drawText(dc, text, r, m_arial11, colorRef(ds::Memo1.text), DT_LEFT | DT_TOP | DT_WORDBREAK);
 }
 
 // --- Messages ------------------------------------------------------------------------------------
@@ -687,14 +708,8 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wp) == SettingsButtonId && HIWORD(wp) == BN_CLICKED) {
-            const bool ok = runSetupDialog(m_hwnd, m_options.programDir, m_options.settingsDir, true);
-            if (ok)
-                formCreate(false);   // the new settings, at once
-            // The activation comes back to the saver.
-            SetFocus(m_scrollBar);
-            activate();
-        }
+        if (LOWORD(wp) == SettingsButtonId && HIWORD(wp) == BN_CLICKED)
+            clicked(SaverControl::SettingsButton);
         return 0;
     case WM_KEYDOWN:
         if (m_state.keyPressed(m_options.mode == ModePreview, GetFocus() == m_hwnd)) {
@@ -704,17 +719,17 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_LBUTTONDOWN:
-        m_pressAt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        m_pressed = true;
+        m_pressedOn = controlAt(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         SetCapture(m_hwnd);
         return 0;
     case WM_LBUTTONUP: {
         ReleaseCapture();
-        const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        const POINT was = m_pressAt;
-        m_pressAt = POINT{-1, -1};
-        // A click is a press and a release close together (inside one control).
-        if (was.x >= 0 && std::abs(was.x - at.x) <= 4 && std::abs(was.y - at.y) <= 4)
-            clickAt(at);
+        const SaverControl released = controlAt(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        const bool pressed = m_pressed;
+        m_pressed = false;
+        if (pressed && isClick(m_pressedOn, released))
+            clicked(released);
         return 0;
     }
     case WM_SETCURSOR:
@@ -722,18 +737,7 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(m_hwnd, &p);
-            const Rect &p1 = m_layout.Panel1;
-            const RECT panel1{p1.left, p1.top, p1.left + p1.width, p1.top + p1.height};
-            LPCWSTR cursor = IDC_ARROW;
-            if (m_state.notesOpen() && contains(offset(m_layout.Panel3, 0, 0), p))
-                cursor = IDC_ARROW;
-            else if (contains(inWindow(m_layout.BitBtn1), p) || contains(inWindow(m_layout.BitBtn2), p))
-                cursor = IDC_HAND;
-            else if (contains(inWindow(m_layout.Panel4), p))
-                cursor = m_state.pictureCursor() == PictureCursor::Pointing ? IDC_HAND : IDC_NO;
-            else if (contains(panel1, p))
-                cursor = IDC_NO;
-            SetCursor(LoadCursorW(nullptr, cursor));
+            SetCursor(LoadCursorW(nullptr, cursorId(saverCursor(controlAt(p), m_state.pictureCursor()))));
             return TRUE;
         }
         break;

@@ -4,11 +4,14 @@
 // core (layout, section model, auto-scroll tick, captions, handler state);
 // this window creates the controls, draws, and forwards events.
 #include "core/captiontables.h"
+#include "core/controlhit.h"
+#include "core/design.h"
 #include "core/layout.h"
 #include "core/mode.h"
 #include "core/saverstate.h"
 #include "core/sectionmodel.h"
 #include "core/settings.h"
+#include "core/uitexts.h"
 #include "platform/win32/winjpeg.h"
 #include "win/art.h"
 
@@ -57,7 +60,10 @@ private:
     void activate();
     void tick();
     void userScroll(int request, int thumb);
-    void clickAt(POINT p);
+    SaverScene scene() const;   // what is shown besides the layout, for finding the control at a point
+    SaverControl controlAt(POINT p) const;
+    void clicked(SaverControl control);
+    void openSettings();
     void closeSaver();
     void closeAction();
     void syncTimers();
@@ -84,15 +90,17 @@ private:
     Captions m_captions;
     int m_nextTopic = 0;
     int m_position = 0;
-    int m_imageLeft = -8;
-    std::string m_positionLabel = "scroll position";
+    int m_imageLeft = design::saver::Image1.place.left;
+    std::string m_positionLabel = uitext::PositionLabel;
     std::string m_missingText;
     bool m_missingShown = false;
     bool m_activated = false;
     bool m_closing = false;
     bool m_timer2On = false, m_timer3On = false;
     UINT m_timer2Interval = 0;
-    POINT m_pressAt{-1, -1};
+    bool m_pressed = false;
+    SaverControl m_pressedOn = SaverControl::Background;
+    RECT m_linkBox{};   // the link line as drawn, sized to its text
 
     Picture m_section;
     HBITMAP m_sectionBitmap = nullptr;

@@ -1,6 +1,9 @@
 #include "win/setupdialog.h"
 
+#include "core/controlhit.h"
+#include "core/design.h"
 #include "core/errors.h"
+#include "core/saverinstall.h"
 #include "core/settings.h"
 #include "core/uitexts.h"
 #include "core/version.h"
@@ -8,6 +11,7 @@
 #include "platform/win32/winservices.h"
 #include "platform/win32/wintext.h"
 #include "win/art.h"
+#include "win/look.h"
 
 #include <commctrl.h>
 #include <shlwapi.h>
@@ -19,19 +23,13 @@
 namespace tavrel::win {
 
 namespace {
-constexpr int ClientWidth = 578, ClientHeight = 269;
+namespace ds = design::setup;
 constexpr int Edit1Id = 201, Edit2Id = 202, TopicId = 203, ResumeId = 204, FixedId = 205, LatinId = 206,
               EnglishId = 207;
 
-constexpr COLORREF Green = RGB(0, 128, 0);
-constexpr COLORREF Yellow = RGB(255, 255, 0);
-constexpr COLORREF Black = RGB(0, 0, 0);
-constexpr COLORREF White = RGB(255, 255, 255);
-constexpr COLORREF LinkBlue = RGB(0, 0, 255);
-
 struct TextLabel {
     std::string text;
-    int x, y, w, h;
+    Rect place;                   // as designed
     COLORREF color, background;   // background CLR_INVALID: none
     HFONT *font;
     RECT box{};                   // where it is drawn, sized to its text
@@ -43,18 +41,28 @@ struct Dialog {
     bool saved = false;
     bool linksLive = false;
     bool shortcutClicked = false;
-    HFONT sansSerif = nullptr, arial = nullptr, msSerif = nullptr, link = nullptr;
-    HBRUSH greenBrush = nullptr;
+    SetupLabel pressedOn = SetupLabel::None;
+    HFONT sansSerif = nullptr, arial = nullptr, link = nullptr;
+    HBRUSH bandBrush = nullptr;
     ArtPicture picture{L"SETUP"};
     std::vector<TextLabel> labels;   // 0 version, 1 delay, 2 pixels, 3 web, 4 contact, 5 shortcut, 6 install
     HWND hwnd = nullptr;
 };
+enum { VersionLabel = 0, WebLabel = 3, MailLabel = 4, ShortcutLabel = 5, InstallLabel = 6 };
 
-HFONT designFont(const wchar_t *family, int pixels, bool underline = false)
+// The fonts the dialog draws with: the form's, the labels' Arial, the live links'.
+HFONT *fontFor(Dialog &dlg, const design::Font &f)
 {
-    return CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, family);
+    return f.family == std::string("Arial") ? &dlg.arial : &dlg.sansSerif;
 }
+
+SetupLabelBoxes labelBoxes(const Dialog &dlg)
+{
+    const auto box = [&dlg](int i) { return fromRECT(dlg.labels[static_cast<std::size_t>(i)].box); };
+    return SetupLabelBoxes{box(WebLabel), box(MailLabel), box(ShortcutLabel), box(InstallLabel)};
+}
+
+SetupLabel labelAt(const Dialog &dlg, POINT p) { return setupLabelAt(labelBoxes(dlg), p.x, p.y); }
 
 bool webPagesOpen()
 {
@@ -68,19 +76,21 @@ void errorBox(HWND owner, const std::string &message)
     MessageBoxW(owner, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
-HWND control(Dialog &d, const wchar_t *cls, const std::string &text, DWORD style, int x, int y, int w, int h, int id,
+HWND control(Dialog &d, const wchar_t *cls, const std::string &text, DWORD style, const Rect &place, int id,
              HFONT font)
 {
     HWND c = CreateWindowExW(cls == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, cls, widen(text).c_str(),
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h, d.hwnd,
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, place.left, place.top, place.width,
+                             place.height, d.hwnd,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return c;
 }
 
-HWND checkBox(Dialog &d, const char *text, int x, int y, int w, int h, int id, HFONT font)
+HWND checkBox(Dialog &d, const char *text, const design::Control &c, int id)
 {
     // Caption on the left of the box; a wider font grows it to the left, so the box stays in place.
+    HFONT font = *fontFor(d, c.font);
     HDC dc = GetDC(d.hwnd);
     HGDIOBJ old = SelectObject(dc, font);
     const std::wstring wide = widen(text);
@@ -88,13 +98,9 @@ HWND checkBox(Dialog &d, const char *text, int x, int y, int w, int h, int id, H
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(d.hwnd, dc);
-    const int need = size.cx + 20;
-    if (need > w) {
-        const int right = x + w;
-        x = std::max(0, right - need);
-        w = right - x;
-    }
-    return control(d, L"BUTTON", text, BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT, x, y, w, h, id, font);
+    const int need = size.cx + 20;   // the caption and the box beside it
+    return control(d, L"BUTTON", text, BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT, design::growLeftToFit(c.place, need),
+                   id, font);
 }
 
 std::string windowText(HWND w)
@@ -134,15 +140,14 @@ void showValues(HWND hwnd, const DialogSettings &v)
 void build(Dialog &d)
 {
     HWND hwnd = d.hwnd;
-    d.sansSerif = designFont(L"MS Sans Serif", 11);
-    d.arial = designFont(L"Arial", 11);
-    d.msSerif = designFont(L"MS Serif", 11);
-    d.link = designFont(L"MS Sans Serif", 11, true);
-    d.greenBrush = CreateSolidBrush(Green);
+    d.sansSerif = makeFont(ds::Form.font);
+    d.arial = makeFont(ds::Label1.font);
+    d.link = makeFont(ds::LinkFont);
+    d.bandBrush = CreateSolidBrush(colorRef(ds::Label4.background));
     SetWindowTextW(hwnd, widen(uitext::SetupTitle).c_str());
 
     // Client area of the designed size, centred on the screen.
-    RECT r{0, 0, ClientWidth, ClientHeight};
+    RECT r = toRECT(ds::Form.place);
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -150,16 +155,25 @@ void build(Dialog &d)
                  h, SWP_NOZORDER);
 
     d.linksLive = webPagesOpen();
-    const COLORREF linkColor = d.linksLive ? LinkBlue : Black;
-    HFONT *linkFont = d.linksLive ? &d.link : &d.sansSerif;
+    const auto label = [&d](std::string text, const design::Control &c) {
+        return TextLabel{std::move(text), c.place, colorRef(c.text), colorRef(c.background), fontFor(d, c.font)};
+    };
+    const auto link = [&d, &label](std::string text, const design::Control &c) {
+        TextLabel l = label(std::move(text), c);
+        if (d.linksLive) {
+            l.color = colorRef(ds::LinkText);
+            l.font = &d.link;
+        }
+        return l;
+    };
     d.labels = {
-        {std::string(uitext::VersionPrefix) + ProgramVersion, 152, 8, 121, 28, Black, CLR_INVALID, &d.arial},
-        {uitext::DelayLabel, 10, 139, 291, 14, Black, CLR_INVALID, &d.arial},
-        {uitext::PixelsLabel, 370, 139, 97, 14, Black, CLR_INVALID, &d.arial},
-        {uitext::WebAddress, 168, 35, 102, 13, linkColor, CLR_INVALID, linkFont},
-        {uitext::ContactLine, 8, 252, 365, 13, linkColor, Yellow, linkFont},
-        {uitext::ShortcutLine, 35, 214, 159, 13, Black, Yellow, &d.sansSerif},
-        {uitext::InstallLine, 35, 232, 187, 13, Yellow, Black, &d.sansSerif},
+        label(std::string(uitext::VersionPrefix) + ProgramVersion, ds::Label3),
+        label(uitext::DelayLabel, ds::Label1),
+        label(uitext::PixelsLabel, ds::Label2),
+        link(uitext::WebAddress, ds::mdURLLabel1),
+        link(uitext::ContactLine, ds::mdURLLabel2),
+        label(uitext::ShortcutLine, ds::Label6),
+        label(uitext::InstallLine, ds::Label7),
     };
     HDC dc = GetDC(hwnd);
     for (std::size_t i = 0; i < d.labels.size(); ++i) {
@@ -169,27 +183,26 @@ void build(Dialog &d)
         RECT box{0, 0, 0, 0};
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_NOPREFIX);
         SelectObject(dc, old);
-        if (i == 0) {
+        if (i == VersionLabel) {
             // The two version lines stay centred in the design box; a wider font widens it.
-            const int width = std::max<int>(l.w, box.right);
-            l.box = RECT{l.x, l.y, l.x + width, l.y + l.h};
+            l.box = toRECT(design::widenToFit(l.place, box.right));
         } else {
-            l.box = RECT{l.x, l.y, l.x + box.right, l.y + box.bottom};
+            l.box = RECT{l.place.left, l.place.top, l.place.left + box.right, l.place.top + box.bottom};
         }
     }
     ReleaseDC(hwnd, dc);
 
     // Tab order: Cancel, Edit1, Edit2, OK, then the five boxes.
-    control(d, L"BUTTON", "Cancel", BS_PUSHBUTTON, 479, 224, 75, 25, IDCANCEL, d.sansSerif);
-    HWND edit1 = control(d, L"EDIT", "50", ES_AUTOHSCROLL, 305, 137, 60, 21, Edit1Id, d.sansSerif);
-    HWND edit2 = control(d, L"EDIT", "1", ES_AUTOHSCROLL, 467, 137, 97, 21, Edit2Id, d.sansSerif);
+    control(d, L"BUTTON", uitext::CancelButton, BS_PUSHBUTTON, ds::Cancel.place, IDCANCEL, d.sansSerif);
+    HWND edit1 = control(d, L"EDIT", "", ES_AUTOHSCROLL, ds::Edit1.place, Edit1Id, d.sansSerif);
+    HWND edit2 = control(d, L"EDIT", "", ES_AUTOHSCROLL, ds::Edit2.place, Edit2Id, d.sansSerif);
     // Any text, any length: nothing is checked before it is saved.
     SendMessageW(edit1, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(edit2, EM_SETLIMITTEXT, 0, 0);
-    control(d, L"BUTTON", "OK", BS_DEFPUSHBUTTON, 393, 224, 75, 25, IDOK, d.sansSerif);
-    checkBox(d, uitext::TopicBox, 33, 160, 410, 17, TopicId, d.arial);
-    HWND resume = checkBox(d, uitext::ResumeBox, 297, 180, 146, 17, ResumeId, d.arial);
-    HWND fixed = checkBox(d, uitext::FixedBox, 311, 200, 132, 17, FixedId, d.sansSerif);
+    control(d, L"BUTTON", uitext::OkButton, BS_DEFPUSHBUTTON, ds::BitBtn1.place, IDOK, d.sansSerif);
+    checkBox(d, uitext::TopicBox, ds::topic, TopicId);
+    HWND resume = checkBox(d, uitext::ResumeBox, ds::resume, ResumeId);
+    HWND fixed = checkBox(d, uitext::FixedBox, ds::fixed, FixedId);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     HWND hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -205,12 +218,11 @@ void build(Dialog &d)
         ti.lpszText = text;
         SendMessageW(hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
-    checkBox(d, uitext::LatinBox, 34, 179, 124, 17, LatinId, d.arial);
-    checkBox(d, uitext::EnglishBox, 34, 195, 124, 17, EnglishId, d.arial);
-    CheckDlgButton(hwnd, ResumeId, BST_CHECKED);
+    checkBox(d, uitext::LatinBox, ds::latin, LatinId);
+    checkBox(d, uitext::EnglishBox, ds::english, EnglishId);
 
-    // The first activation reads the file; an absent file leaves the controls as they are.
-    DialogSettings values = controlValues(hwnd);
+    // The first activation reads the file; an absent file leaves the design values.
+    DialogSettings values;
     readDialogSettings(d.settingsDir, values);
     showValues(hwnd, values);
     SetFocus(GetDlgItem(hwnd, IDCANCEL));
@@ -218,16 +230,18 @@ void build(Dialog &d)
 
 void paint(Dialog &d, HDC dc)
 {
-    RECT all{0, 0, ClientWidth, ClientHeight};
-    SetDCBrushColor(dc, White);
+    RECT all = toRECT(ds::Form.place);
+    SetDCBrushColor(dc, colorRef(ds::Form.background));
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-    RECT band{-8, 120, -8 + 577, 120 + 153};
-    FillRect(dc, &band, d.greenBrush);
+    RECT band = toRECT(design::clipToParent(ds::Label4.place, ds::Form.place.width, ds::Form.place.height));
+    FillRect(dc, &band, d.bandBrush);
     if (!d.picture.isNull()) {
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, d.picture.bitmap());
         const unsigned int key = d.picture.pixels()[static_cast<std::size_t>(d.picture.height() - 1) * d.picture.width()];
-        TransparentBlt(dc, 32, 12, 96, 120, mem, 0, 0, d.picture.width(), d.picture.height(),
+        const Rect &place = ds::Image2.place;
+        TransparentBlt(dc, place.left, place.top, place.width, place.height, mem, 0, 0, d.picture.width(),
+                       d.picture.height(),
                        RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
         SelectObject(mem, old);
         DeleteDC(mem);
@@ -236,8 +250,8 @@ void paint(Dialog &d, HDC dc)
     for (std::size_t i = 0; i < d.labels.size(); ++i) {
         const TextLabel &l = d.labels[i];
         COLORREF background = l.background;
-        if (i == 5 && d.shortcutClicked)
-            background = White;   // the only sign that the click was taken
+        if (i == ShortcutLabel && d.shortcutClicked)
+            background = colorRef(ds::Label6Clicked);   // the only sign that the click was taken
         if (background != CLR_INVALID) {
             SetDCBrushColor(dc, background);
             FillRect(dc, &l.box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
@@ -246,37 +260,54 @@ void paint(Dialog &d, HDC dc)
         SetTextColor(dc, l.color);
         RECT box = l.box;
         const std::wstring text = widen(l.text);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, (i == 0 ? DT_CENTER : DT_LEFT) | DT_NOPREFIX);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+                  (i == VersionLabel ? DT_CENTER : DT_LEFT) | DT_NOPREFIX);
         SelectObject(dc, old);
     }
 }
 
-void clicked(Dialog &d, POINT p)
+void installClicked(Dialog &d)
 {
-    auto hit = [&](std::size_t i) { return PtInRect(&d.labels[i].box, p) != FALSE; };
-    if (hit(3) && d.linksLive) {
-        openLink(std::string("http://") + uitext::WebAddress);
-    } else if (hit(4) && d.linksLive) {
-        openLink(std::string("mailto:") + uitext::MailAddress);
-    } else if (hit(5)) {
+    const std::string scr = installProgramPath(d.programDir);
+    const DWORD attributes = GetFileAttributesW(widen(scr).c_str());
+    InstallStep step = installLabelStep(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+    if (step.action == InstallAction::Install) {
+        // Installed: the screen-saver setting written, then the system's settings opened.
+        const bool registered = installScreenSaver(scr);
+        if (registered)
+            openScreenSaverSettings();
+        step = installLabelStep(true, registered ? InstallOutcome::Installed : InstallOutcome::Refused,
+                                "HKEY_CURRENT_USER\\Control Panel\\Desktop");
+    }
+    if (step.action == InstallAction::ShowInformation)
+        MessageBoxW(d.hwnd, widen(step.text).c_str(), widen(uitext::InformationTitle).c_str(),
+                    MB_OK | MB_ICONINFORMATION);
+    else if (step.action == InstallAction::ReportError)
+        errorBox(d.hwnd, step.text);
+}
+
+void clicked(Dialog &d, SetupLabel label)
+{
+    const SetupClickAction click = setupClickAction(label, d.linksLive);
+    switch (click.action) {
+    case SetupClick::OpenLink:
+        openLink(click.url);
+        break;
+    case SetupClick::AddShortcut: {
         d.shortcutClicked = true;
-        InvalidateRect(d.hwnd, &d.labels[5].box, TRUE);
+        InvalidateRect(d.hwnd, &d.labels[ShortcutLabel].box, TRUE);
         const std::string folder = desktopFolder();
         const std::string link = folder + uitext::ShortcutName + ".lnk";
         const std::string program = programFolder() + programFileName();
         if (folder.empty() || !writeShortcut(link, ShortcutFields{program, "/s", d.programDir, program, 0}))
             errorBox(d.hwnd, WriteError(link).what());
-    } else if (hit(6)) {
-        const std::string scr = d.programDir + "Tavrel.scr";
-        const DWORD attributes = GetFileAttributesW(widen(scr).c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            MessageBoxW(d.hwnd, widen(uitext::ScrNotFound).c_str(), widen(uitext::InformationTitle).c_str(),
-                        MB_OK | MB_ICONINFORMATION);
-        } else if (!installScreenSaver(scr)) {
-            errorBox(d.hwnd, WriteError("HKEY_CURRENT_USER\\Control Panel\\Desktop").what());
-        } else {
-            openScreenSaverSettings();
-        }
+        break;
+    }
+    case SetupClick::Install:
+        installClicked(d);
+        break;
+    case SetupClick::None:
+        break;
     }
 }
 
@@ -303,19 +334,27 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CTLCOLORSTATIC: {
         // The check boxes sit on the green band.
         HDC dc = reinterpret_cast<HDC>(wp);
-        SetTextColor(dc, Black);
-        SetBkColor(dc, Green);
-        return reinterpret_cast<INT_PTR>(d->greenBrush);
+        SetTextColor(dc, colorRef(ds::topic.text));
+        SetBkColor(dc, colorRef(ds::topic.background));
+        return reinterpret_cast<INT_PTR>(d->bandBrush);
     }
-    case WM_LBUTTONUP:
-        clicked(*d, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_LBUTTONDOWN:
+        d->pressedOn = labelAt(*d, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
         return TRUE;
+    case WM_LBUTTONUP: {
+        const SetupLabel released = labelAt(*d, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        const SetupLabel pressed = d->pressedOn;
+        d->pressedOn = SetupLabel::None;
+        if (isClick(pressed, released))
+            clicked(*d, released);
+        return TRUE;
+    }
     case WM_SETCURSOR:
         if (d && d->linksLive && LOWORD(lp) == HTCLIENT) {
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd, &p);
-            if (PtInRect(&d->labels[3].box, p) || PtInRect(&d->labels[4].box, p)) {
+            if (setupHandCursor(labelAt(*d, p), d->linksLive)) {
                 SetCursor(LoadCursorW(nullptr, IDC_HAND));
                 SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
                 return TRUE;
@@ -343,8 +382,7 @@ INT_PTR CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         }
     case WM_DESTROY:
         for (HGDIOBJ o : {static_cast<HGDIOBJ>(d->sansSerif), static_cast<HGDIOBJ>(d->arial),
-                          static_cast<HGDIOBJ>(d->msSerif), static_cast<HGDIOBJ>(d->link),
-                          static_cast<HGDIOBJ>(d->greenBrush)})
+                          static_cast<HGDIOBJ>(d->link), static_cast<HGDIOBJ>(d->bandBrush)})
             DeleteObject(o);
         return FALSE;
     default:

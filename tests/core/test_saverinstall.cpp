@@ -30,3 +30,37 @@ TEST(PlanInstall, XScreenSaverIsRegisteredWhereFoundAndNoDaemonMeansNothingWritt
     }
 }
 
+
+TEST(InstallLabel, InstallsWhenTheProgramFileIsThereAndSaysWhyNot)
+{
+    struct Case {
+        const char *name;
+        bool fileExists;
+        std::optional<InstallOutcome> outcome;
+        InstallAction action;
+        std::string text;
+    } const cases[] = {
+        {"click, file there", true, std::nullopt, InstallAction::Install, ""},
+        {"click, file missing", false, std::nullopt, InstallAction::ShowInformation,
+         "Screensaver file Tavrel.scr not found"},
+        // The outcome never overrides a missing file: nothing was tried.
+        {"missing file, any outcome", false, InstallOutcome::Installed, InstallAction::ShowInformation,
+         "Screensaver file Tavrel.scr not found"},
+        {"installed", true, InstallOutcome::Installed, InstallAction::Done, ""},
+        {"no daemon", true, InstallOutcome::NoDaemon, InstallAction::ShowInformation,
+         NoScreenSaverDaemonMessage},
+        {"refused", true, InstallOutcome::Refused, InstallAction::ReportError,
+         "Unable to write to HKEY_CURRENT_USER\\Control Panel\\Desktop"},
+    };
+    for (const Case &c : cases) {
+        const InstallStep step = installLabelStep(c.fileExists, c.outcome, "HKEY_CURRENT_USER\\Control Panel\\Desktop");
+        EXPECT_EQ(step.action, c.action) << c.name;
+        EXPECT_EQ(step.text, c.text) << c.name;
+    }
+}
+
+TEST(InstallLabel, HandsOverTavrelScrInTheProgramFolderWhateverRuns)
+{
+    EXPECT_EQ(installProgramPath("/opt/tavrel/"), "/opt/tavrel/Tavrel.scr");
+    EXPECT_EQ(installProgramPath("C:\\Program Files\\Tavrel\\"), "C:\\Program Files\\Tavrel\\Tavrel.scr");
+}

@@ -47,6 +47,7 @@ private:
     std::string m_programDir;   // ending in "/"
     bool m_htmlHandler = true;
     QStringList m_reports, m_urls, m_information, m_installed;
+    InstallOutcome m_installOutcome = InstallOutcome::Installed;
     int m_launchers = 0;
     int m_quits = 0;
     bool m_launcherFails = false;
@@ -108,6 +109,7 @@ private slots:
         m_urls.clear();
         m_information.clear();
         m_installed.clear();
+        m_installOutcome = InstallOutcome::Installed;
         m_launchers = 0;
         m_quits = 0;
         m_launcherFails = false;
@@ -122,7 +124,10 @@ private slots:
             if (m_launcherFails)
                 throw WriteError("/nowhere/Run Tavrel Veredidu.desktop");
         };
-        s.installScreenSaver = [this](const std::string &path) { m_installed << QString::fromStdString(path); };
+        s.installScreenSaver = [this](const std::string &path) {
+            m_installed << QString::fromStdString(path);
+            return m_installOutcome;
+        };
         s.quitProgram = [this] { ++m_quits; };
         ErrorReport::setSink([this](const QString &message) { m_reports << message; });
     }
@@ -478,11 +483,19 @@ private slots:
 
     void installation_data() {
         QTest::addColumn<bool>("scrPresent");
-        QTest::newRow("Tavrel.scr beside the program is registered") << true;
-        QTest::newRow("without Tavrel.scr the user is told") << false;
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("information");
+        QTest::newRow("Tavrel.scr beside the program is registered") << true << int(InstallOutcome::Installed) << QString();
+        QTest::newRow("without Tavrel.scr the user is told") << false << int(InstallOutcome::Installed)
+                                                             << QStringLiteral("Screensaver file Tavrel.scr not found");
+        QTest::newRow("without a screen-saver program the user is told")
+            << true << int(InstallOutcome::NoDaemon) << QString::fromLatin1(NoScreenSaverDaemonMessage);
     }
     void installation() {
         QFETCH(bool, scrPresent);
+        QFETCH(int, outcome);
+        QFETCH(QString, information);
+        m_installOutcome = InstallOutcome(outcome);
         if (scrPresent) {
             QFile scr(m_dir->filePath(QStringLiteral("Tavrel.scr")));
             QVERIFY(scr.open(QIODevice::WriteOnly));
@@ -493,13 +506,12 @@ private slots:
         TSetupForm d;
         QVERIFY(showActive(d));
         QTest::mouseClick(d.Label7, Qt::LeftButton);
-        if (scrPresent) {
+        if (scrPresent)
             QCOMPARE(m_installed, QStringList{m_dir->filePath(QStringLiteral("Tavrel.scr"))});
-            QVERIFY(m_information.isEmpty());
-        } else {
+        else
             QVERIFY(m_installed.isEmpty());
-            QCOMPARE(m_information, QStringList{QStringLiteral("Screensaver file Tavrel.scr not found")});
-        }
+        QCOMPARE(m_information, information.isEmpty() ? QStringList{} : QStringList{information});
+        QVERIFY(m_reports.isEmpty());
     }
 };
 

@@ -224,6 +224,30 @@ class WindowsProgram(unittest.TestCase):
                 self.assertGreater(position, 0)
                 os.remove(stores[0])
 
+    def test_each_click_goes_to_the_control_on_top(self):
+        proc = self.start_saver()
+        link = (26, 44, 300, 19)
+        notes = (PANEL1[0] + 100, 100, 300, 50)   # above the frame, inside the notes panel
+        maroon = bytes((128, 0, 0))               # the notes panel's colour; the tiles have none of it
+        shown = self.screenshot()
+        self.click(PANEL1[0] + 100, PANEL1[1] + 424)   # the English caption shows the link line
+        if not wait_until(lambda: self.screenshot().region(*link) != shown.region(*link), timeout=SLOW, step=0.2):
+            self.fail("the link line did not show")
+        # The link line, the position label and the title take their clicks and do nothing.
+        for where in ((30, 50), (PANEL1[0] + 20, PANEL1[1] + 440), (PANEL1[0] + 100, PANEL1[1] + 30)):
+            self.click(*where)
+        # The saver still runs and answers: the Notes button opens the notes, a
+        # click in their text closes them.
+        self.click(PANEL1[0] + 555 + 44, PANEL1[1] + 19 + 13)
+        if not wait_until(lambda: maroon in self.screenshot().colours(*notes), timeout=SLOW, step=0.2):
+            self.fail("the notes did not open")
+        self.click(notes[0], notes[1])
+        if not wait_until(lambda: self.screenshot().region(*notes) == shown.region(*notes), timeout=SLOW, step=0.2):
+            self.fail("the notes did not close")
+        self.assertIsNone(proc.poll())
+        self.click(40, 700)   # the background
+        self.assertEqual(self.wait_exit(proc), 0)
+
     def test_second_start_ends_at_once(self):
         self.start_saver()
         second = self.wine(self.program, "/s")
