@@ -11,7 +11,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_inifile fuzz_inttext fuzz_mode fuzz_jpeg fuzz_xscreensaver)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_inifile fuzz_inttext fuzz_mode fuzz_jpeg fuzz_sections fuzz_xscreensaver)
 build="${TAVREL_FUZZ_BUILD_DIR:-$here/build-fuzz}"
 work="${TAVREL_FUZZ_WORK_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/tavrel-fuzz.XXXXXX")}"
 mkdir -p "$work"

@@ -284,6 +284,37 @@ bool streamable(const unsigned char *data, std::size_t size)
     return ok;
 }
 
+// Where the entropy-coded data of the first scan starts (just past the SOS
+// segment), when the markers before it lie within the `size` bytes; else 0.
+std::size_t scanDataStart(const unsigned char *data, std::size_t size)
+{
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return 0;
+    std::size_t pos = 2;
+    while (pos + 2 <= size) {
+        if (data[pos] != 0xFF)
+            return 0;
+        const unsigned char marker = data[pos + 1];
+        if (marker == 0xFF) {   // fill byte before a marker
+            ++pos;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {   // markers without a segment
+            pos += 2;
+            continue;
+        }
+        if (pos + 4 > size)
+            return 0;
+        const std::size_t end = pos + 2 + readU16(data + pos + 2);
+        if (end > size)
+            return 0;
+        if (marker == 0xDA)
+            return end;
+        pos = end;
+    }
+    return 0;
+}
+
 [[noreturn]] void fail(const std::string &name, const std::string &reason)
 {
     throw LoadError("Cannot load the picture " + name + ": " + reason);
@@ -337,6 +368,8 @@ std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path
     // (a file whose header is longer takes the plain open).
     std::vector<unsigned char> head(std::min(file.size(), HeaderBytes));
     head.resize(readJpegBytes(file, head.data(), head.size(), 0, path));
+    if (scanDataStart(head.data(), head.size()) == 0)
+        return nullptr;
     const QSize size = checkJpegHeader(head.data(), head.size(), path);
     const Narrowing plan = planNarrowing<Narrowing>(head.data(), head.size(), size.width());
     if (plan.scanStart == 0 || plan.scanStart > head.size() || !streamable(head.data(), head.size()))
