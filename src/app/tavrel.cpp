@@ -31,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -188,10 +187,7 @@ std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
         return openSection(path, view);
     });
     if (cl.mode == ModeRun) {
-        const double ratio = expectedPixelRatio();
-        std::error_code ec;
-        const int scale = sectionScaleFor(
-            ratio, ratio >= 2 && std::filesystem::is_regular_file(programDir() + sectionFileName(Section::A, 2), ec));
+        const int scale = sectionScaleIn(programDir(), Section::A, expectedPixelRatio());
         preloader->prefetch(programDir() + sectionFileName(Section::A, scale),
                             SectionView{0, StartupViewWidth / scale, scale});
     }

@@ -8,6 +8,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -347,13 +349,7 @@ std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int sc
     s->m_name = path;
     s->m_bytes = std::move(whole.data);
     s->m_size = whole.size;
-    const int k = s->m_scale;
-    TileSpan first = s->m_grid.urgent(viewLeft * k, viewWidth * k);
-    if (first.empty())
-        first = {0, 0};
-    s->m_tiles = s->decodeSpan(first);   // reads the whole stream: any fault is found here
-    s->m_narrow = planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width);
-    s->m_checked = true;
+    s->firstPass(viewLeft, viewWidth, planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width));
     return s;
 }
 
@@ -361,33 +357,45 @@ std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path
                                                         int viewWidth)
 {
     JpegFile file = openJpegFile(path);
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0)
+    const std::optional<Stamp> stamp = stampOf(file);
+    if (!stamp)
         return nullptr;   // the plain open reports it
     // The header: the markers up to the scan, found in the file's first bytes
-    // (a file whose header is longer takes the plain open).
+    // (a file whose header is longer takes the plain open, as does one that is
+    // not a single baseline scan, which is decoded whole).
     std::vector<unsigned char> head(std::min(file.size(), HeaderBytes));
     head.resize(readJpegBytes(file, head.data(), head.size(), 0, path));
     if (scanDataStart(head.data(), head.size()) == 0)
         return nullptr;
     const QSize size = checkJpegHeader(head.data(), head.size(), path);
-    const Narrowing plan = planNarrowing<Narrowing>(head.data(), head.size(), size.width());
-    if (plan.scanStart == 0 || plan.scanStart > head.size() || !streamable(head.data(), head.size()))
+    if (!streamable(head.data(), head.size()))
         return nullptr;
     std::unique_ptr<SectionTiles> s(new SectionTiles(size.width(), size.height(), scale));
     s->m_name = path;
-    s->m_size = file.size();
-    s->m_stamp = {static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-                  st.st_ctim.tv_nsec};
+    s->m_size = static_cast<std::size_t>(stamp->size);
+    s->m_stamp = *stamp;
     s->m_file = std::move(file);
-    const int k = s->m_scale;
-    TileSpan first = s->m_grid.urgent(viewLeft * k, viewWidth * k);
+    s->firstPass(viewLeft, viewWidth, planNarrowing<Narrowing>(head.data(), head.size(), size.width()));
+    return s;
+}
+
+void SectionTiles::firstPass(int viewLeft, int viewWidth, const Narrowing &plan)
+{
+    TileSpan first = m_grid.urgent(viewLeft * m_scale, viewWidth * m_scale);
     if (first.empty())
         first = {0, 0};
-    s->m_tiles = s->decodeSpan(first);   // streams the whole file: any fault is found here
-    s->m_narrow = plan;
-    s->m_checked = true;
-    return s;
+    m_tiles = decodeSpan(first);   // reads the whole stream: any fault is found here
+    m_narrow = plan;
+    m_checked = true;
+}
+
+std::optional<SectionTiles::Stamp> SectionTiles::stampOf(const JpegFile &file)
+{
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return std::nullopt;
+    return Stamp{static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                 st.st_ctim.tv_nsec};
 }
 
 std::unique_ptr<SectionTiles> SectionTiles::fromImage(QImage picture, int scale)
@@ -566,22 +574,13 @@ QImage SectionTiles::tile(int t)
 
 void SectionTiles::loadBytes()
 {
-    auto stampOf = [this](Stamp &stamp) {
-        struct stat st {};
-        if (::fstat(m_file.fd(), &st) != 0)
-            return false;
-        stamp = {static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-                 st.st_ctim.tv_nsec};
-        return true;
-    };
-    Stamp before, after;
-    if (!stampOf(before) || !(before == m_stamp)) {
+    if (stampOf(m_file) != m_stamp) {
         m_rewritten = true;   // passes read the file as it is now, checking it whole
         return;
     }
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[m_size]);
     const std::size_t read = readJpegBytes(m_file, bytes.get(), m_size, 0, m_name);
-    if (read != m_size || !stampOf(after) || !(after == m_stamp)) {
+    if (read != m_size || stampOf(m_file) != m_stamp) {
         m_rewritten = true;
         return;
     }
@@ -606,6 +605,14 @@ int SectionTiles::heldCount()
 {
     collect();
     return static_cast<int>(m_tiles.size());
+}
+
+int sectionScaleIn(const std::string &dir, Section section, double devicePixelRatio)
+{
+    std::error_code ec;
+    return sectionScaleFor(devicePixelRatio,
+                           sectionScaleFor(devicePixelRatio, true) > 1
+                               && std::filesystem::is_regular_file(dir + sectionFileName(section, 2), ec));
 }
 
 std::unique_ptr<SectionTiles> openSection(const std::string &path, SectionView view)

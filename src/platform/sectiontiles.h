@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -81,12 +82,25 @@ public:
 private:
     SectionTiles(int width, int height, int scale);
     using Tiles = std::map<int, QImage>;
+    struct Stamp {   // an open file's size and times, to see it rewritten in place
+        long long size = -1, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    struct Narrowing {
+        bool possible = false;
+        std::size_t scanStart = 0, widthAt = 0, intervalAt = 0;
+        int mcuWidth = 0, mcusPerRow = 0, rowsPerInterval = 0;
+    };
     // Decodes `span` (whole tiles) in one pass; throws LoadError.
     Tiles decodeSpan(TileSpan span) const;
     // Reads the file's bytes from the open file, where they are not held.
     void loadBytes();
     static std::unique_ptr<SectionTiles> openStreamed(const std::string &path, int scale, int viewLeft,
                                                       int viewWidth);
+    // The pass of an open: the tiles urgent for the view, reading the whole
+    // stream; later passes then use `plan`.
+    void firstPass(int viewLeft, int viewWidth, const Narrowing &plan);
+    static std::optional<Stamp> stampOf(const JpegFile &file);
     void collect();   // takes the worker's finished tiles
 
     int m_width, m_height, m_scale;
@@ -95,17 +109,10 @@ private:
     std::unique_ptr<unsigned char[]> m_bytes;   // the file (baseline)
     std::size_t m_size = 0;
     JpegFile m_file;                            // open until the bytes are read
-    struct Stamp {
-        long long size = -1, mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
-        bool operator==(const Stamp &) const = default;
-    } m_stamp;                                  // the open file as it was read
+    Stamp m_stamp;                              // the open file as it was read
     bool m_rewritten = false;                   // rewritten in place since: no pass trusts the bytes
     bool m_checked = false;                     // read whole once without a fault
-    struct Narrowing {
-        bool possible = false;
-        std::size_t scanStart = 0, widthAt = 0, intervalAt = 0;
-        int mcuWidth = 0, mcusPerRow = 0, rowsPerInterval = 0;
-    } m_narrow;                                 // how later passes stop each row early
+    Narrowing m_narrow;                         // how later passes stop each row early
     QImage m_whole;                             // the picture (any other file)
     Tiles m_tiles;                              // held, by index
     bool m_followed = false;                    // follow() has named a view:
@@ -114,6 +121,11 @@ private:
     std::atomic<bool> m_done{true};
     Tiles m_fresh;                              // the worker's result, read after wait()
 };
+
+// The scale of `section`'s picture in the program folder `dir` for a screen
+// of `devicePixelRatio` (sectionScaleFor, with the 2x file looked for only
+// where the ratio asks for it).
+int sectionScaleIn(const std::string &dir, Section section, double devicePixelRatio);
 
 // How the program opens a section for its window (at a switch, or ahead of
 // it): streamed, its bytes read when the view first follows it.

@@ -495,9 +495,7 @@ void TSaverForm::setPositionLabel(int value) { Label4->setText(QString::number(v
 void TSaverForm::setImageLeft(int left) { Image1->setLeft(left); }
 
 int TSaverForm::sectionScale(Section section) const {
-    std::error_code ec;
-    return sectionScaleFor(devicePixelRatio(),
-                           devicePixelRatio() >= 2 && std::filesystem::is_regular_file(ProgramDir + sectionFileName(section, 2), ec));
+    return sectionScaleIn(ProgramDir, section, devicePixelRatio());
 }
 
 std::string TSaverForm::sectionPath(Section section) const {

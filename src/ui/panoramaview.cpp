@@ -1,6 +1,7 @@
 #include "ui/panoramaview.h"
 
 #include "core/controlhit.h"
+#include "ui/widgets.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -115,9 +116,7 @@ void TPanoramaView::mousePressEvent(QMouseEvent *event)
 
 void TPanoramaView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool was = m_pressed;
-    m_pressed = false;
-    if (was && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (releasedInside(this, event, m_pressed))
         emit clicked();
 }
 

@@ -77,13 +77,13 @@ Qt::CursorShape cursorShape(CursorShape shape) {
     return Qt::ArrowCursor;
 }
 
-namespace {
-// A click is a press and a release inside the same control.
 bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed) {
     const bool was = pressed;
     pressed = false;
     return was && event->button() == Qt::LeftButton && w->rect().contains(event->position().toPoint());
 }
+
+namespace {
 
 void drawBevel(QPainter &p, QRect r, bool raised, int width) {
     const QColor light(255, 255, 255, design::BevelOpacity), dark(0, 0, 0, design::BevelOpacity);

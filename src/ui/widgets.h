@@ -30,6 +30,11 @@ Qt::CursorShape cursorShape(CursorShape shape);
 // e.g. "tile.px"); a null pixmap if there is no such picture.
 QPixmap artPicture(const QString &name);
 
+// A click is a press and a release inside the same control: true for the
+// release that ends one. `pressed` is the control's own flag, set at the press
+// of the left button and cleared here.
+bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed);
+
 // A panel: optional outer and inner bevels, a border, a flat colour.
 class TPanel : public QWidget {
     Q_OBJECT
