@@ -13,7 +13,8 @@
 
 namespace tavrel {
 
-TPanoramaView::TPanoramaView(QWidget *panel) : QWidget(panel)
+TPanoramaView::TPanoramaView(QWidget *panel)
+    : QWidget(panel), m_direct(this, [this](QPainter &p, const QRect &r) { drawSection(p, r); })
 {
     // The tiles cover every pixel the view owns: nothing under it is painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -71,6 +72,9 @@ void TPanoramaView::setLeft(int left)
     if (place != geometry()) {
         setGeometry(place);
         update();
+    } else if (m_direct.active()) {
+        if (!m_direct.scroll(dx))
+            update();
     } else if (std::abs(dx) < width()) {
         scroll(dx, 0);   // moves the shown pixels; only the uncovered columns are painted
     } else {
@@ -84,16 +88,31 @@ void TPanoramaView::follow()
         m_section->follow(x() - m_left, width());
 }
 
+QPaintEngine *TPanoramaView::paintEngine() const
+{
+    return m_direct.active() ? nullptr : QWidget::paintEngine();
+}
+
 void TPanoramaView::paintEvent(QPaintEvent *event)
 {
-    if (!m_section)
+    if (m_direct.active()) {
+        m_direct.paintAll();
         return;
+    }
     QPainter p(this);
+    drawSection(p, event->rect());
+}
+
+void TPanoramaView::drawSection(QPainter &p, const QRect &r)
+{
+    if (!m_section) {
+        p.fillRect(r, palette().color(QPalette::Window));
+        return;
+    }
     const int k = m_section->scale();
     const TileGrid &grid = m_section->grid();
     // Widget column c shows the section's column c + offset (scroll positions).
     const int offset = x() - m_left;
-    const QRect r = event->rect();
     const TileSpan span = grid.visible((r.left() + offset) * k, r.width() * k);
     m_section->ensure(span);
     for (int t = span.first; t <= span.last; ++t) {

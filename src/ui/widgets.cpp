@@ -166,7 +166,8 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent *event) {
         emit clicked();
 }
 
-TValueLabel::TValueLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
+TValueLabel::TValueLabel(const QString &text, QWidget *parent)
+    : QWidget(parent), m_text(text), m_direct(this, [this](QPainter &p, const QRect &) { drawText(p); }) {
     // Opaque: a repaint every tick then needs nothing painted under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -175,7 +176,12 @@ void TValueLabel::setText(const QString &text) {
     if (text == m_text)
         return;
     m_text = text;
-    update();
+    if (!m_direct.draw(rect()))
+        update();
+}
+
+QPaintEngine *TValueLabel::paintEngine() const {
+    return m_direct.active() ? nullptr : QWidget::paintEngine();
 }
 
 void TValueLabel::changeEvent(QEvent *event) {
@@ -215,7 +221,15 @@ void TValueLabel::prepareDigits() {
 }
 
 void TValueLabel::paintEvent(QPaintEvent *) {
+    if (m_direct.active()) {
+        m_direct.paintAll();
+        return;
+    }
     QPainter p(this);
+    drawText(p);
+}
+
+void TValueLabel::drawText(QPainter &p) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
@@ -416,7 +430,14 @@ void TScrollBar::sliderChange(SliderChange change) {
     const QRect handle = handleAt(sliderPosition());
     if (change == SliderValueChange && handle == m_paintedHandle)
         return;   // the same pixels as before: nothing to repaint
+    const QRect before = m_paintedHandle;
     m_paintedHandle = handle;
+    if (change == SliderValueChange && !before.isNull()) {
+        // Only the handle's old and new places change (a pixel round them for
+        // a style that shades its edge).
+        update(before.united(handle).adjusted(-2, -2, 2, 2));
+        return;
+    }
     QScrollBar::sliderChange(change);
 }
 

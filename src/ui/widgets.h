@@ -14,6 +14,7 @@
 
 #include "core/controlhit.h"
 #include "core/design.h"
+#include "ui/directdraw.h"
 
 namespace tavrel {
 
@@ -71,13 +72,14 @@ private:
 
 // A one-line label that is rewritten often (the position, on every tick):
 // paints its own background (the Window colour) and text, with none of a
-// QLabel's layout work.
+// QLabel's layout work, and on X11 straight onto the screen as it changes.
 class TValueLabel : public QWidget {
     Q_OBJECT
 public:
     explicit TValueLabel(const QString &text, QWidget *parent = nullptr);
     QString text() const { return m_text; }
     void setText(const QString &text);
+    QPaintEngine *paintEngine() const override;
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
@@ -96,8 +98,10 @@ private:
         qreal ascent = 0;
     };
     void prepareDigits();
+    void drawText(QPainter &p);
     QString m_text;
     Digits m_digits;
+    DirectDraw m_direct;
 };
 
 // A picture stretched over the control; optional transparent colour.
@@ -179,9 +183,10 @@ public:
 signals:
     void endScroll();
 protected:
-    // A change of value repaints the bar only when the handle moves on screen:
-    // over 31550 positions a pixel of the bar stands for some 17 of them, and
-    // the auto-scroll changes the value on every tick.
+    // A change of value repaints the bar only when the handle moves on screen,
+    // and then only where it was and where it is: over 31550 positions a pixel
+    // of the bar stands for some 17 of them, and the auto-scroll changes the
+    // value on every tick.
     void sliderChange(SliderChange change) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

@@ -1,7 +1,9 @@
 // The panorama as the saver window puts it on the screen, its sections opened
 // in tiles through the preloader as start-up wires it. ctest runs this at a
 // device pixel ratio of 1 and of 2; at 2 the program folder holds the 2x
-// pictures as well and the window must draw from them, pixel for pixel.
+// pictures as well and the window must draw from them, pixel for pixel; and
+// on an X server, where the panorama and the position under it are drawn
+// straight onto their own windows, with the pixels read back from the server.
 #include "core/errors.h"
 #include "platform/jpegloader.h"
 #include "platform/rawpicture.h"
@@ -11,7 +13,9 @@
 #include "../platform/sectionfixture.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QResource>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +69,8 @@ class TestPanorama : public QObject {
         f->show();
         if (!QTest::qWaitForWindowExposed(f))
             qFatal("the window was never exposed");
+        // On X11 the window acts on its first exposure once that is shown.
+        QCoreApplication::processEvents();
         if (!f->Image1->section())
             f->FormActivate();
         return *f;
@@ -76,29 +82,57 @@ class TestPanorama : public QObject {
         QCoreApplication::processEvents();   // paints and flushes the frame
     }
 
+    static bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+    // What the screen shows of a control, in the screen's own pixels: on X11
+    // read back from the X server; elsewhere the window's backing store,
+    // which is what the window hands to the screen.
+    QImage shown(const QWidget *w) const
+    {
+        // What is still to be painted; on X11 also what the X server says back
+        // about the last requests (a scroll it could not fill), which comes
+        // once the program has sent them and waits.
+        if (onX11())
+            QTest::qWait(30);
+        else
+            QCoreApplication::processEvents();
+        QWidget *top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        if (onX11())
+            return top->screen()
+                ->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        QPaintDevice *store = top->backingStore()->paintDevice();
+        if (store->devType() != int(QInternal::Image))
+            return QImage();
+        const int k = m_scale;
+        return static_cast<QImage *>(store)
+            ->copy(at.x() * k, at.y() * k, w->width() * k, w->height() * k)
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
     // What the screen shows where the panorama is, against the whole decode of
-    // the section in view.
-    void expectScreenShowsTheSection(const char *where)
+    // the section in view; but for `hidden` (the view's coordinates), where
+    // something covers it.
+    void expectScreenShowsTheSection(const char *where, const QRect &hidden = QRect())
     {
         TSaverForm &f = *m_form;
         const TPanoramaView *view = f.Image1;
         QVERIFY2(view->section(), where);
+        if (onX11())   // drawn straight onto its window, not by Qt
+            QVERIFY(view->testAttribute(Qt::WA_PaintOnScreen));
         QCOMPARE(view->section()->scale(), m_scale);
-        const QPoint at = view->mapTo(&f, QPoint(0, 0));
-        // What the window hands to the screen: its backing store, in the
-        // screen's own pixels.
-        QPaintDevice *store = f.backingStore()->paintDevice();
-        QCOMPARE(store->devType(), int(QInternal::Image));
-        const QImage shot = static_cast<QImage *>(store)->convertToFormat(QImage::Format_RGB32);
         const int k = m_scale;
-        QCOMPARE(shot.width(), f.width() * k);   // the screen's own pixels
-        const QImage onScreen = shot.copy(at.x() * k, at.y() * k, view->width() * k, view->height() * k);
+        const QImage onScreen = shown(view);
+        QCOMPARE(onScreen.size(), view->size() * k);   // the screen's own pixels
         const QImage &whole = view->Tag == 0 ? m_wholeA : m_wholeB;
         const QImage expected =
             whole.copy((view->x() - view->left()) * k, 0, view->width() * k, view->height() * k);
+        const QRect skip(hidden.topLeft() * k, hidden.size() * k);
         for (int y = 0; y < expected.height(); ++y)
             for (int x = 0; x < expected.width(); ++x)
-                if (onScreen.pixel(x, y) != expected.pixel(x, y))
+                if (onScreen.pixel(x, y) != expected.pixel(x, y) && !skip.contains(x, y))
                     QFAIL(qPrintable(QStringLiteral("%1 (position %2, section %3): pixel %4,%5 differs")
                                          .arg(where)
                                          .arg(f.ScrollBar1->value())
@@ -174,6 +208,35 @@ private slots:
         QVERIFY(m_reports.isEmpty());
     }
 
+    // On X11 the picture moves on the X server's side: where another window
+    // covers part of it there is nothing there to move, and the stretch the
+    // server could not fill must be drawn. Every pixel in sight stays right
+    // while the cover is there, and after it goes.
+    void aWindowOverThePanoramaLeavesNothingStale()
+    {
+        if (!onX11())
+            QSKIP("the picture moves on the X server's side only on X11");
+        TSaverForm &f = make();
+        f.settings.ScrollStep = 7;
+        const QRect over(200, 40, 150, 120);   // in the view
+        QWidget cover;
+        cover.setWindowFlag(Qt::FramelessWindowHint);
+        cover.setWindowFlag(Qt::BypassWindowManagerHint);
+        cover.setGeometry(QRect(f.Image1->mapToGlobal(over.topLeft()), over.size()));
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        for (int n = 0; n < 6; ++n) {
+            tick();
+            expectScreenShowsTheSection("covered", over);
+        }
+        cover.hide();
+        for (int n = 0; n < 3; ++n) {
+            tick();
+            expectScreenShowsTheSection("uncovered");
+        }
+        QVERIFY(m_reports.isEmpty());
+    }
+
     // The frame's pictures too: at ratio 2 the title is drawn from its 2x
     // picture, pixel for pixel; at ratio 1 from the 1x one.
     void theFramesPicturesComeAtTheScreensRatio()
@@ -194,15 +257,24 @@ private slots:
 
     // The position label draws a number from glyphs placed once, not laid
     // out on every tick: the pixels must be those of the text drawn plainly.
+    // On X11 they are read back from the screen, where the caption strip
+    // covers the label's top row.
     void thePositionLabelDrawsWhatPlainTextDraws()
     {
         TSaverForm &f = make();
         TValueLabel *label = f.Label4;
+        const int covered = onX11() ? qMax(0, f.Image3->geometry().bottom() + 1 - label->y()) * m_scale : 0;
         for (const QString &text : {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
                                    QStringLiteral("31550"), QStringLiteral("9081726354"),
                                    QStringLiteral("scroll position")}) {
             label->setText(text);
-            const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage drawn;
+            if (onX11()) {
+                drawn = shown(label);
+                drawn.setDevicePixelRatio(m_scale);
+            } else {
+                drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            }
             QImage plain(drawn.size(), QImage::Format_RGB32);
             plain.setDevicePixelRatio(drawn.devicePixelRatio());
             QPainter p(&plain);
@@ -211,7 +283,11 @@ private slots:
             p.setFont(label->font());
             p.drawText(label->rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
             p.end();
-            QVERIFY2(drawn == plain, qPrintable(text));
+            QCOMPARE(drawn.size(), label->size() * m_scale);
+            for (int y = covered; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (drawn.pixel(x, y) != plain.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 differs").arg(text).arg(x).arg(y)));
         }
     }
 

@@ -1,0 +1,164 @@
+#include "ui/directdraw.h"
+
+#include "platform/x11surface.h"
+#include "platform/x11window.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+#include <vector>
+
+namespace tavrel {
+
+namespace {
+
+bool wholeRatio(qreal ratio)
+{
+    return ratio >= 1 && std::floor(ratio) == ratio;
+}
+
+} // namespace
+
+DirectDraw::DirectDraw(QWidget *control, Painter draw) : m_control(control), m_draw(std::move(draw))
+{
+    if (!qtX11Connection() || !wholeRatio(qGuiApp->devicePixelRatio()))
+        return;
+    m_active = true;
+    // A window of its own, which Qt neither paints nor fills.
+    control->setAttribute(Qt::WA_NativeWindow);
+    control->setAttribute(Qt::WA_PaintOnScreen);
+    control->setAttribute(Qt::WA_NoSystemBackground);
+    control->setAttribute(Qt::WA_OpaquePaintEvent);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    // The window is taken as soon as it exists, before it is shown: the X
+    // server then says whether it is covered from the moment it is.
+    control->installEventFilter(this);
+    // What is drawn goes out once the program has nothing else to do (the
+    // tick's scroll and position in one write), not with each request.
+    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
+        connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (m_unsent && m_surface)
+                m_surface->flush();
+            m_unsent = false;
+        });
+}
+
+DirectDraw::~DirectDraw()
+{
+    if (m_active && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void DirectDraw::giveUp()
+{
+    m_active = false;
+    m_surface.reset();
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    m_control->setAttribute(Qt::WA_PaintOnScreen, false);
+    m_control->update();
+}
+
+X11Surface *DirectDraw::surface()
+{
+    const unsigned long long window = m_control->internalWinId();
+    if (window == 0)
+        return nullptr;
+    if (!m_surface || m_window != window) {
+        m_surface = X11Surface::open(qtX11Connection(), std::uint32_t(window));
+        m_window = window;
+    }
+    return m_surface.get();
+}
+
+void DirectDraw::paintAll()
+{
+    const qreal ratio = m_control->devicePixelRatioF();
+    if (!wholeRatio(ratio) || (m_control->internalWinId() != 0 && !surface())) {
+        giveUp();
+        return;
+    }
+    draw(m_control->rect());
+}
+
+bool DirectDraw::draw(const QRect &area)
+{
+    if (!m_active || !m_control->isVisible())
+        return false;
+    X11Surface *s = surface();
+    if (!s)
+        return false;
+    const QRect r = area & m_control->rect();
+    if (r.isEmpty())
+        return true;
+    const int k = int(m_control->devicePixelRatioF());
+    m_ratio = k;
+    QImage image(r.width() * k, r.height() * k, QImage::Format_RGB32);
+    image.setDevicePixelRatio(k);
+    {
+        QPainter p(&image);
+        p.translate(-r.topLeft());
+        p.setClipRect(r);
+        m_draw(p, r);
+    }
+    s->put(image, r.topLeft() * k);
+    m_unsent = true;
+    return true;
+}
+
+bool DirectDraw::scroll(int dx)
+{
+    if (!m_active || !m_control->isVisible())
+        return false;
+    X11Surface *s = surface();
+    if (!s)
+        return false;
+    const QRect all = m_control->rect();
+    if (dx == 0)
+        return true;
+    if (std::abs(dx) >= all.width())
+        return draw(all);
+    const int k = int(m_control->devicePixelRatioF());
+    s->scroll(QRect(all.topLeft() * k, all.size() * k), dx * k);
+    const QRect uncovered = dx < 0 ? QRect(all.right() + 1 + dx, 0, -dx, all.height()) : QRect(0, 0, dx, all.height());
+    return draw(uncovered);
+}
+
+bool DirectDraw::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_control && event->type() == QEvent::WinIdChange && m_active)
+        surface();
+    return QObject::eventFilter(watched, event);
+}
+
+bool DirectDraw::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (!m_surface || eventType != "xcb_generic_event_t")
+        return false;
+    std::vector<QRect> unfilled;
+    switch (m_surface->event(message, unfilled)) {
+    case X11Surface::Event::Other:
+    case X11Surface::Event::Cover:
+        return false;
+    case X11Surface::Event::CoveredNow:
+        draw(m_control->rect());
+        return false;   // Qt may want to know of the cover as well
+    case X11Surface::Event::Scroll:
+        break;
+    }
+    // In window pixels; drawn again in control pixels, rounded outward.
+    const int k = m_ratio;
+    for (const QRect &d : unfilled) {
+        const int left = d.left() / k, top = d.top() / k;
+        const int right = (d.right() + k) / k, bottom = (d.bottom() + k) / k;
+        draw(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).adjusted(-1, 0, 1, 0));
+    }
+    return true;
+}
+
+} // namespace tavrel
