@@ -198,7 +198,7 @@ void TSaverForm::buildControls() {
     place(Panel4, l.Panel4);
     Image1 = new TPanoramaView(Panel4);
     Image1->setLeft(d::Image1.place.left);
-    Image1->setCursor(cursorOver(SaverControl::Picture));
+    Image1->setPictureCursor(cursorOver(SaverControl::Picture));
     connect(Image1, &TPanoramaView::clicked, this, [this] { controlClicked(SaverControl::Picture); });
     Label3 = new TClickLabel(Panel4);
     place(Label3, d::Label3.place);
@@ -558,7 +558,7 @@ void TSaverForm::Timer2Timer() {
 void TSaverForm::showState() {
     Timer2->setEnabled(m_state.autoScroll());
     Timer3->setEnabled(m_state.resumeTimer());
-    Image1->setCursor(cursorShape(saverCursor(SaverControl::Picture, m_state.pictureCursor())));
+    Image1->setPictureCursor(cursorShape(saverCursor(SaverControl::Picture, m_state.pictureCursor())));
 }
 
 void TSaverForm::Timer3Timer() {

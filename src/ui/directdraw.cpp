@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -98,35 +99,41 @@ bool DirectDraw::draw(const QRect &area)
         return true;
     const int k = int(m_control->devicePixelRatioF());
     m_ratio = k;
-    QImage image(r.width() * k, r.height() * k, QImage::Format_RGB32);
-    image.setDevicePixelRatio(k);
-    {
-        QPainter p(&image);
-        p.translate(-r.topLeft());
-        p.setClipRect(r);
-        m_draw(p, r);
+    // Drawn in bands of whole columns through one buffer the control keeps:
+    // a tick's few columns cost no allocation, and drawing all of a wide
+    // control at once holds no picture of all of it.
+    const std::size_t columnBytes = std::size_t(r.height()) * k * k * 4;
+    const int bandWidth = int(std::clamp<std::size_t>(BandBytes / columnBytes, 1, std::size_t(r.width())));
+    if (m_buffer.size() < bandWidth * columnBytes)
+        m_buffer.resize(bandWidth * columnBytes);
+    for (int x = r.left(); x <= r.right(); x += bandWidth) {
+        const QRect band(x, r.top(), std::min(bandWidth, r.right() + 1 - x), r.height());
+        QImage image(m_buffer.data(), band.width() * k, band.height() * k, band.width() * k * 4, QImage::Format_RGB32);
+        image.setDevicePixelRatio(k);
+        {
+            QPainter p(&image);
+            p.translate(-band.topLeft());
+            p.setClipRect(band);
+            m_draw(p, band);
+        }
+        s->put(image, band.topLeft() * k);
     }
-    s->put(image, r.topLeft() * k);
     m_unsent = true;
     return true;
 }
 
-bool DirectDraw::scroll(int dx)
+bool DirectDraw::scroll(const QRect &area, int dx)
 {
     if (!m_active || !m_control->isVisible())
         return false;
     X11Surface *s = surface();
     if (!s)
         return false;
-    const QRect all = m_control->rect();
-    if (dx == 0)
-        return true;
-    if (std::abs(dx) >= all.width())
-        return draw(all);
+    const QRect r = area & m_control->rect();
     const int k = int(m_control->devicePixelRatioF());
-    s->scroll(QRect(all.topLeft() * k, all.size() * k), dx * k);
-    const QRect uncovered = dx < 0 ? QRect(all.right() + 1 + dx, 0, -dx, all.height()) : QRect(0, 0, dx, all.height());
-    return draw(uncovered);
+    s->scroll(QRect(r.topLeft() * k, r.size() * k), dx * k);
+    m_unsent = true;
+    return true;
 }
 
 bool DirectDraw::eventFilter(QObject *watched, QEvent *event)

@@ -11,9 +11,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QRect>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -40,8 +42,9 @@ public:
     // Draws `r` now. False when it cannot now (window not there yet): the
     // caller asks for a repaint instead.
     bool draw(const QRect &r);
-    // Moves the shown pixels `dx` to the side and draws the uncovered columns.
-    bool scroll(int dx);
+    // Moves the shown pixels in `area` `dx` to the side, inside `area`; what
+    // that leaves to draw is the caller's. False as for draw().
+    bool scroll(const QRect &area, int dx);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -60,6 +63,8 @@ private:
     std::unique_ptr<X11Surface> m_surface;
     unsigned long long m_window = 0;   // the window m_surface draws into
     bool m_unsent = false;   // requests wait in the connection's buffer
+    static constexpr std::size_t BandBytes = 256 * 1024;
+    std::vector<uchar> m_buffer;   // the pixels of one band
 };
 
 } // namespace tavrel

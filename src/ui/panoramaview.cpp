@@ -1,13 +1,16 @@
 #include "ui/panoramaview.h"
 
 #include "core/controlhit.h"
+#include "core/design.h"
 #include "ui/widgets.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -16,10 +19,18 @@ namespace tavrel {
 TPanoramaView::TPanoramaView(QWidget *panel)
     : QWidget(panel), m_direct(this, [this](QPainter &p, const QRect &r) { drawSection(p, r); })
 {
-    // The tiles cover every pixel the view owns: nothing under it is painted.
+    // Every pixel the view owns is drawn by it: nothing under it is painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The cursor follows the pointer between the picture and the bare panel.
+    setMouseTracking(true);
     panel->installEventFilter(this);
     setGeometry(placeInPanel());
+}
+
+TPanoramaView::~TPanoramaView()
+{
+    if (m_release.joinable())
+        m_release.join();
 }
 
 int TPanoramaView::pictureWidth() const
@@ -29,15 +40,14 @@ int TPanoramaView::pictureWidth() const
 
 QRect TPanoramaView::placeInPanel() const
 {
-    const int panelWidth = parentWidget() ? parentWidget()->width() : 0;
-    const Rect r = pictureInViewport(panelWidth, m_left, pictureWidth());
-    return QRect(r.left, r.top, r.width, r.height);
+    const Rect &d = design::saver::Image1.place;
+    return QRect(0, d.top, parentWidget() ? parentWidget()->width() : 0, d.height);
 }
 
-TPanoramaView::~TPanoramaView()
+QRect TPanoramaView::pictureRect() const
 {
-    if (m_release.joinable())
-        m_release.join();
+    const Rect r = pictureInViewport(width(), m_left, pictureWidth());
+    return QRect(r.left, 0, r.width, r.height ? height() : 0);
 }
 
 void TPanoramaView::setSection(std::unique_ptr<SectionTiles> section)
@@ -57,7 +67,12 @@ void TPanoramaView::setSection(std::unique_ptr<SectionTiles> section)
             // No thread to be had: freed here (the lambda never took it).
         }
     }
-    setGeometry(placeInPanel());
+    repaintAll();
+}
+
+void TPanoramaView::repaintAll()
+{
+    m_drawPending = true;
     update();
 }
 
@@ -66,26 +81,40 @@ void TPanoramaView::setLeft(int left)
     if (left == m_left)
         return;
     const int dx = left - m_left;
+    const QRect before = pictureRect();
     m_left = left;
-    const QRect place = placeInPanel();
+    const QRect now = pictureRect();
     follow();
-    if (place != geometry()) {
-        setGeometry(place);
-        update();
-    } else if (m_direct.active()) {
-        if (!m_direct.scroll(dx))
-            update();
-    } else if (std::abs(dx) < width()) {
-        scroll(dx, 0);   // moves the shown pixels; only the uncovered columns are painted
+    if (underMouse())
+        updateCursor(mapFromGlobal(QCursor::pos()));
+    if (m_drawPending)
+        return;   // the repaint on its way draws the new place whole
+    if (std::abs(dx) >= width()) {
+        repaintAll();
+        return;
+    }
+    // The picture part's pixels move with it, inside it; what changes besides
+    // is drawn: the columns uncovered, and the panel where the picture left.
+    const QRegion moved = QRegion(before.translated(dx, 0)) & before;
+    const QRegion changed = (QRegion(before) | now) - moved;
+    if (m_direct.active()) {
+        if (!m_direct.scroll(before, dx)) {
+            repaintAll();
+            return;
+        }
+        for (const QRect &r : changed)
+            m_direct.draw(r);
     } else {
-        update();
+        scroll(dx, 0, before);
+        update(changed);
     }
 }
 
 void TPanoramaView::follow()
 {
-    if (m_section && width() > 0)
-        m_section->follow(x() - m_left, width());
+    const QRect picture = pictureRect();
+    if (m_section && picture.width() > 0)
+        m_section->follow(picture.x() - m_left, picture.width());
 }
 
 QPaintEngine *TPanoramaView::paintEngine() const
@@ -95,6 +124,7 @@ QPaintEngine *TPanoramaView::paintEngine() const
 
 void TPanoramaView::paintEvent(QPaintEvent *event)
 {
+    m_drawPending = false;
     if (m_direct.active()) {
         m_direct.paintAll();
         return;
@@ -105,22 +135,30 @@ void TPanoramaView::paintEvent(QPaintEvent *event)
 
 void TPanoramaView::drawSection(QPainter &p, const QRect &r)
 {
-    if (!m_section) {
-        p.fillRect(r, palette().color(QPalette::Window));
-        return;
+    const QRect picture = m_section ? pictureRect() & r : QRect();
+    // The panel where the picture does not reach, as the panel paints itself
+    // (its colour, and its frame's edge where that lies under the strip).
+    for (const QRect &bare : QRegion(r) - picture) {
+        const qreal ratio = devicePixelRatioF();
+        QImage panel((bare.size() * ratio), QImage::Format_RGB32);
+        panel.setDevicePixelRatio(ratio);
+        parentWidget()->render(&panel, QPoint(), QRegion(bare.translated(pos())), {});
+        p.drawImage(bare.topLeft(), panel);
     }
+    if (picture.isEmpty())
+        return;
     const int k = m_section->scale();
     const TileGrid &grid = m_section->grid();
-    // Widget column c shows the section's column c + offset (scroll positions).
-    const int offset = x() - m_left;
-    const TileSpan span = grid.visible((r.left() + offset) * k, r.width() * k);
+    // View column c shows the section's column c - left (scroll positions).
+    const int offset = -m_left;
+    const TileSpan span = grid.visible((picture.left() + offset) * k, picture.width() * k);
     m_section->ensure(span);
     for (int t = span.first; t <= span.last; ++t) {
         const QImage tile = m_section->tile(t);
-        // The tile's columns in this widget, in scroll positions; its pixels
+        // The tile's columns in this view, in scroll positions; its pixels
         // are `k` to a position, drawn one to one on a screen of that ratio.
         const QRectF target(grid.tileLeft(t) / double(k) - offset, 0, tile.width() / double(k), tile.height() / double(k));
-        const QRectF part = target & QRectF(r);
+        const QRectF part = target & QRectF(picture);
         if (part.isEmpty())
             continue;
         const QRectF source((part.left() - target.left()) * k, part.top() * k, part.width() * k, part.height() * k);
@@ -128,15 +166,41 @@ void TPanoramaView::drawSection(QPainter &p, const QRect &r)
     }
 }
 
+void TPanoramaView::setPictureCursor(Qt::CursorShape shape)
+{
+    m_pictureCursor = shape;
+    updateCursor(underMouse() ? mapFromGlobal(QCursor::pos()) : QPoint(-1, -1));
+}
+
+void TPanoramaView::updateCursor(QPoint at)
+{
+    // Away from the view the picture's cursor is the one it reports.
+    const bool bare = rect().contains(at) && !pictureRect().contains(at);
+    const Qt::CursorShape shape = bare ? parentWidget()->cursor().shape() : m_pictureCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
+}
+
 void TPanoramaView::mousePressEvent(QMouseEvent *event)
 {
+    if (!pictureRect().contains(event->position().toPoint())) {
+        event->ignore();   // the bare panel's click
+        return;
+    }
     m_pressed = event->button() == Qt::LeftButton;
 }
 
 void TPanoramaView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (releasedInside(this, event, m_pressed))
+    const bool onPicture = pictureRect().contains(event->position().toPoint());
+    if (releasedInside(this, event, m_pressed) && onPicture)
         emit clicked();
+}
+
+void TPanoramaView::mouseMoveEvent(QMouseEvent *event)
+{
+    updateCursor(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
 }
 
 bool TPanoramaView::eventFilter(QObject *watched, QEvent *event)

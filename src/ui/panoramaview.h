@@ -1,10 +1,15 @@
 #pragma once
-// The panorama's picture in its panel: a window onto the loaded section, as
-// wide as the panel (less where the picture ends inside it), 297 pixels tall.
-// The section's left edge moves relative to the panel; the shown pixels move
-// (on X11 by the X server itself, see DirectDraw) and only the uncovered
-// columns are drawn, from the section's decoded tiles. The tiles held follow
-// what is shown.
+// The panorama's picture in its panel: a strip across the panel, 297 pixels
+// tall, showing the loaded section where the section reaches (the picture
+// part) and the panel itself where it does not. The section's left edge moves
+// relative to the panel; the shown pixels move (on X11 by the X server itself,
+// see DirectDraw) and only what that uncovers is drawn, from the section's
+// decoded tiles. The tiles held follow what is shown.
+//
+// The strip keeps its place and size while the picture moves, so its window
+// is never moved or resized on a tick; it acts as the picture only over the
+// picture part: a click elsewhere goes to the panel under it, and the cursor
+// there is the panel's.
 #include "platform/sectiontiles.h"
 #include "ui/directdraw.h"
 
@@ -29,6 +34,10 @@ public:
     int left() const { return m_left; }
     // The section's width in scroll positions (0: none).
     int pictureWidth() const;
+    // Where the picture is shown, in the view's coordinates (empty: nowhere).
+    QRect pictureRect() const;
+    // The cursor over the picture part.
+    void setPictureCursor(Qt::CursorShape shape);
     QPaintEngine *paintEngine() const override;
     int Tag = 0;   // SectionFlag: 0 section A or none, 1 section B
 signals:
@@ -38,19 +47,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Where the view belongs in the panel for the current left edge.
+    // The strip's place in the panel: across the panel's width.
     QRect placeInPanel() const;
     void follow();
-    // Draws `r` of the view from the section's tiles.
+    // Draws `r` of the view: the section's tiles over the picture part, the
+    // panel's own pixels elsewhere.
     void drawSection(QPainter &p, const QRect &r);
+    // Repaints all of the view soon (on X11 nothing moves the shown pixels
+    // until then).
+    void repaintAll();
+    void updateCursor(QPoint at);
 
     std::unique_ptr<SectionTiles> m_section;
     std::thread m_release;   // frees a section let go of
     int m_left = 0;
     bool m_pressed = false;
+    bool m_drawPending = false;   // a repaint of all of the view is on its way
+    Qt::CursorShape m_pictureCursor = Qt::ArrowCursor;
     DirectDraw m_direct;
 };
 

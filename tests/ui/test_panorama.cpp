@@ -14,6 +14,7 @@
 
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QResource>
@@ -27,6 +28,12 @@ using namespace tavrel;
 
 class TestPanorama : public QObject {
     Q_OBJECT
+
+    // Section A as shipped; section B narrower than shipped, so that its end
+    // comes into the strip before the wrap (on a screen this narrow the
+    // shipped one ends beyond the strip's right edge at the wrap).
+    static constexpr int WidthA = 17700;
+    static constexpr int WidthB = 18000;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SectionPreloader> m_preloader;
@@ -126,13 +133,19 @@ class TestPanorama : public QObject {
         const int k = m_scale;
         const QImage onScreen = shown(view);
         QCOMPARE(onScreen.size(), view->size() * k);   // the screen's own pixels
+        // The picture part from the whole decode; the rest of the strip as
+        // the panel paints itself.
         const QImage &whole = view->Tag == 0 ? m_wholeA : m_wholeB;
-        const QImage expected =
-            whole.copy((view->x() - view->left()) * k, 0, view->width() * k, view->height() * k);
+        const QRect picture(view->pictureRect().topLeft() * k, view->pictureRect().size() * k);
+        QImage panel(view->size() * k, QImage::Format_RGB32);
+        panel.setDevicePixelRatio(k);
+        f.Panel4->render(&panel, QPoint(), QRegion(view->geometry()), {});
+        const int offset = -view->left() * k;   // view column x shows section column x + offset
         const QRect skip(hidden.topLeft() * k, hidden.size() * k);
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x)
-                if (onScreen.pixel(x, y) != expected.pixel(x, y) && !skip.contains(x, y))
+        for (int y = 0; y < onScreen.height(); ++y)
+            for (int x = 0; x < onScreen.width(); ++x)
+                if (onScreen.pixel(x, y) != (picture.contains(x, y) ? whole.pixel(x + offset, y) : panel.pixel(x, y)) &&
+                    !skip.contains(x, y))
                     QFAIL(qPrintable(QStringLiteral("%1 (position %2, section %3): pixel %4,%5 differs")
                                          .arg(where)
                                          .arg(f.ScrollBar1->value())
@@ -147,11 +160,11 @@ private slots:
         m_scale = qApp->devicePixelRatio() >= 2 ? 2 : 1;
         m_dir = std::make_unique<QTemporaryDir>();
         // The 1x sections are always there; at ratio 2 the 2x ones as well.
-        writeBytes(dir() + "tavrela.jpg", test::encodeSection(17700, 297));
-        writeBytes(dir() + "tavrelb.jpg", test::encodeSection(21451, 297));
+        writeBytes(dir() + "tavrela.jpg", test::encodeSection(WidthA, 297));
+        writeBytes(dir() + "tavrelb.jpg", test::encodeSection(WidthB, 297));
         if (m_scale == 2) {
-            writeBytes(dir() + "tavrela@2x.jpg", test::encodeSection(35400, 594));
-            writeBytes(dir() + "tavrelb@2x.jpg", test::encodeSection(42902, 594));
+            writeBytes(dir() + "tavrela@2x.jpg", test::encodeSection(2 * WidthA, 594));
+            writeBytes(dir() + "tavrelb@2x.jpg", test::encodeSection(2 * WidthB, 594));
         }
         m_wholeA = loadJpeg(fileOf(Section::A), QImage::Format_RGB32);
         m_wholeB = loadJpeg(fileOf(Section::B), QImage::Format_RGB32);
@@ -183,11 +196,18 @@ private slots:
             if (position < last)
                 ++wraps;
             const bool switched = f.Image1->Tag != lastFlag;
-            if (switched || wraps || n % 9 == 0)
-                expectScreenShowsTheSection(switched ? "after the switch" : wraps ? "after the wrap" : "scrolling");
+            // Every frame where the picture ends inside the strip, the panel
+            // showing beyond it.
+            const bool endInView = f.Image1->pictureRect().width() < f.Image1->width();
+            if (switched || wraps || endInView || n % 9 == 0)
+                expectScreenShowsTheSection(switched ? "after the switch"
+                                            : wraps  ? "after the wrap"
+                                            : endInView ? "the picture's end in view"
+                                                        : "scrolling");
             const TileGrid &grid = f.Image1->section()->grid();
-            const int viewLeft = (f.Image1->x() - f.Image1->left()) * m_scale;
-            const TileSpan keep = grid.kept(viewLeft, f.Image1->width() * m_scale);
+            const QRect picture = f.Image1->pictureRect();
+            const int viewLeft = (picture.x() - f.Image1->left()) * m_scale;
+            const TileSpan keep = grid.kept(viewLeft, picture.width() * m_scale);
             for (int t = 0; t < grid.tileCount(); ++t)
                 if (f.Image1->section()->holds(t) && !keep.contains(t))
                     QFAIL(qPrintable(QStringLiteral("tile %1 left behind at position %2").arg(t).arg(position)));
@@ -234,6 +254,42 @@ private slots:
             tick();
             expectScreenShowsTheSection("uncovered");
         }
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    // Where the picture ends inside the strip, the strip beyond it is the bare
+    // panel: a click there starts nothing, and the cursor there is the panel's.
+    void beyondThePicturesEndTheStripIsThePanel()
+    {
+        TSaverForm &f = make();
+        f.ScrollBar1->setValue(31399);   // into section B (its start, as on entering it)
+        f.ScrollBar1->setValue(31400);   // its end in the strip
+        QCoreApplication::processEvents();
+        TPanoramaView *view = f.Image1;
+        QCOMPARE(view->Tag, 1);
+        const QRect picture = view->pictureRect();
+        QVERIFY(picture.width() > 0 && picture.right() < view->width() - 30);
+        expectScreenShowsTheSection("the picture's end in view");
+        const QPoint bare(picture.right() + 20, 100), onPicture(picture.right() - 20, 100);
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, bare);
+        QVERIFY(!f.Timer2->enabled());
+        QTest::mouseClick(view, Qt::LeftButton, {}, onPicture);
+        QVERIFY(f.Timer2->enabled());   // the picture's click starts the scrolling
+        f.Timer2->setEnabled(false);
+
+        view->setPictureCursor(Qt::PointingHandCursor);
+        QVERIFY(f.Panel4->cursor().shape() != Qt::PointingHandCursor);
+        // The pointer moving over the strip (sent, so that no platform's own
+        // pointer stands between).
+        const auto moveTo = [view](QPoint at) {
+            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+            QCoreApplication::sendEvent(view, &move);
+        };
+        moveTo(bare);
+        QCOMPARE(view->cursor().shape(), f.Panel4->cursor().shape());
+        moveTo(onPicture);
+        QCOMPARE(view->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(m_reports.isEmpty());
     }
 
@@ -368,7 +424,7 @@ private slots:
         }
         writeBytes(b, good);
         if (m_scale == 2)
-            writeBytes(dir() + "tavrelb.jpg", test::encodeSection(21451, 297));
+            writeBytes(dir() + "tavrelb.jpg", test::encodeSection(WidthB, 297));
     }
 };
 
