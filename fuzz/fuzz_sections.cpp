@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
         std::abort();
     const Outcome whole = open(tavrel::SectionTiles::Bytes::AtOpen);
-    const Outcome streamed = open(tavrel::SectionTiles::Bytes::WhenFollowed);
+    const Outcome streamed = open(tavrel::SectionTiles::Bytes::Streamed);
     if (whole.error != streamed.error || whole.tiles.size() != streamed.tiles.size())
         std::abort();
     for (std::size_t i = 0; i < whole.tiles.size(); ++i)

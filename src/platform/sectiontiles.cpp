@@ -337,7 +337,7 @@ SectionTiles::~SectionTiles()
 std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int scale, int viewLeft, int viewWidth,
                                                 Bytes bytes)
 {
-    if (bytes == Bytes::WhenFollowed) {
+    if (bytes == Bytes::Streamed) {
         if (auto s = openStreamed(path, scale, viewLeft, viewWidth))
             return s;
     }
@@ -375,7 +375,10 @@ std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path
     s->m_size = static_cast<std::size_t>(stamp->size);
     s->m_stamp = *stamp;
     s->m_file = std::move(file);
-    s->firstPass(viewLeft, viewWidth, planNarrowing<Narrowing>(head.data(), head.size(), size.width()));
+    const Narrowing plan = planNarrowing<Narrowing>(head.data(), head.size(), size.width());
+    if (plan.possible)   // the header later passes patch
+        s->m_header.assign(head.begin(), head.begin() + std::ptrdiff_t(plan.scanStart));
+    s->firstPass(viewLeft, viewWidth, plan);
     return s;
 }
 
@@ -452,10 +455,11 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
     // at the tiles' right edge.
     std::vector<unsigned char> header;
     const Narrowing &plan = m_narrow;
-    if (m_checked && !m_rewritten && plan.possible && m_bytes) {
+    const unsigned char *ownHeader = m_bytes ? m_bytes.get() : m_header.empty() ? nullptr : m_header.data();
+    if (m_checked && !m_rewritten && plan.possible && ownHeader) {
         const int narrow = std::min(m_width, (right + plan.mcuWidth - 1) / plan.mcuWidth * plan.mcuWidth);
         if (narrow < m_width) {
-            header.assign(m_bytes.get(), m_bytes.get() + plan.scanStart);
+            header.assign(ownHeader, ownHeader + plan.scanStart);
             writeU16(&header[plan.widthAt], unsigned(narrow));
             writeU16(&header[plan.intervalAt], unsigned(narrow / plan.mcuWidth * plan.rowsPerInterval));
         }
@@ -468,8 +472,9 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
     in.restOffset = plan.scanStart;
     int readError = 0;
     if (!runPass(in, left, right - left, sink, message, readError, rowBuffer)) {
-        if (m_rewritten) {
-            // Bytes other than those checked at the open: what they cannot
+        if (m_rewritten || (m_checked && readError != 0)) {
+            // Bytes other than those checked at the open, or a file that can
+            // no longer be read (a disk or network fault): what they cannot
             // give is drawn black rather than ending the program.
             for (auto &[t, tile] : tiles)
                 tile.fill(Qt::black);
@@ -515,19 +520,15 @@ void SectionTiles::follow(int viewLeft, int viewWidth)
     // its tiles kept before the next pass takes the thread's place.
     collect();
     const TileSpan span = m_grid.refill(left, width, [this](int t) { return m_tiles.count(t) != 0; });
-    // Followed for the first time since a streamed open: the bytes now.
-    const bool readBytes = !m_bytes && m_file.fd() >= 0 && !m_rewritten;
-    if (span.empty() && !readBytes)
+    if (span.empty())
         return;
     m_done.store(false, std::memory_order_release);
-    m_worker = std::thread([this, span, readBytes] {
+    m_worker = std::thread([this, span] {
         try {
-            if (readBytes)
-                loadBytes();
-            if (!span.empty())
-                m_fresh = decodeSpan(span);
+            checkStamp();
+            m_fresh = decodeSpan(span);
         } catch (...) {
-            // The bytes decoded whole before: only memory can fail here, and
+            // The file decoded whole before: only memory can fail here, and
             // the view's own decode reports that when it needs the tiles.
         }
         m_done.store(true, std::memory_order_release);
@@ -558,8 +559,7 @@ void SectionTiles::ensure(TileSpan span)
     const TileSpan m = missing();
     if (m.empty())
         return;
-    if (!m_bytes && m_file.fd() >= 0 && !m_rewritten)
-        loadBytes();
+    checkStamp();
     for (auto &[t, tile] : decodeSpan(m))
         m_tiles.try_emplace(t, std::move(tile));
 }
@@ -572,20 +572,10 @@ QImage SectionTiles::tile(int t)
     return m_tiles.at(t);
 }
 
-void SectionTiles::loadBytes()
+void SectionTiles::checkStamp()
 {
-    if (stampOf(m_file) != m_stamp) {
+    if (!m_bytes && m_file.fd() >= 0 && !m_rewritten && stampOf(m_file) != m_stamp)
         m_rewritten = true;   // passes read the file as it is now, checking it whole
-        return;
-    }
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[m_size]);
-    const std::size_t read = readJpegBytes(m_file, bytes.get(), m_size, 0, m_name);
-    if (read != m_size || stampOf(m_file) != m_stamp) {
-        m_rewritten = true;
-        return;
-    }
-    m_bytes = std::move(bytes);
-    m_file = JpegFile();
 }
 
 bool SectionTiles::holdsBytes()
@@ -617,7 +607,7 @@ int sectionScaleIn(const std::string &dir, Section section, double devicePixelRa
 
 std::unique_ptr<SectionTiles> openSection(const std::string &path, SectionView view)
 {
-    return SectionTiles::open(path, view.scale, view.left, view.width, SectionTiles::Bytes::WhenFollowed);
+    return SectionTiles::open(path, view.scale, view.left, view.width, SectionTiles::Bytes::Streamed);
 }
 
 } // namespace tavrel

@@ -7,19 +7,18 @@
 // That first pass reads the whole entropy-coded stream (only the columns
 // asked for are transformed and converted), so it finds every fault a whole
 // decode would, with the same message; later passes over the same bytes in
-// memory cannot fail, and decode each row only as far as their tiles reach.
+// cannot fail, and decode each row only as far as their tiles reach.
 // A file that changes or vanishes afterwards changes nothing. The pixels of a
 // tile are those of a whole decode of the file (RGB32).
 //
-// A section opened ahead of its switch (Bytes::WhenFollowed) streams its first
-// pass from the file and keeps only the open file, not its bytes, until a
-// view first follows it: the section on screen and the one opened ahead then
-// never hold two files' bytes at once. The bytes are read at that first
-// follow() (on the worker), from the same open file, so a file removed or
-// replaced by another since still changes nothing. A file rewritten in place
-// in between (its size or times differ from the open's) is decoded from its
-// new bytes, each pass checking them whole; tiles that cannot be decoded from
-// them are drawn black.
+// A section the program opens (Bytes::Streamed) never holds its file's bytes:
+// it keeps the open file, and every pass reads it a chunk at a time (later
+// passes from the page cache, skipping what the tiles do not need). On a 2x
+// screen the bytes are 7 to 8 MB a section. Reading from the same open file
+// means a file removed or replaced by another since the open still changes
+// nothing. A file rewritten in place (its size or times differ from the
+// open's) is decoded from its new bytes from then on, each pass checking them
+// whole; tiles that cannot be decoded from them are drawn black.
 //
 // A file that is not baseline (progressive, arithmetic-coded) is decoded whole
 // once and cut into tiles from that picture.
@@ -45,7 +44,8 @@ public:
     // Reads `path` and decodes the tiles urgent for a view of `viewWidth`
     // scroll positions at `viewLeft` (scroll positions). `scale`: the file's
     // pixels per scroll position. Throws LoadError (the messages of loadJpeg).
-    enum class Bytes { AtOpen, WhenFollowed };
+    // `bytes`: held from the open, or never (streamed; see above).
+    enum class Bytes { AtOpen, Streamed };
     static std::unique_ptr<SectionTiles> open(const std::string &path, int scale, int viewLeft, int viewWidth,
                                               Bytes bytes = Bytes::AtOpen);
     // A picture already decoded, cut into tiles as it is needed.
@@ -76,6 +76,8 @@ public:
     bool decoding() const { return !m_done.load(std::memory_order_acquire); }
     // Whether the file's bytes are held in memory (for tests).
     bool holdsBytes();
+    // Whether the file is kept open (for tests).
+    bool holdsFile() const { return m_file.fd() >= 0; }
     // Waits for the pass on the worker, if one runs.
     void wait();
 
@@ -93,8 +95,9 @@ private:
     };
     // Decodes `span` (whole tiles) in one pass; throws LoadError.
     Tiles decodeSpan(TileSpan span) const;
-    // Reads the file's bytes from the open file, where they are not held.
-    void loadBytes();
+    // A streamed section's file rewritten in place since the open: from then
+    // on no pass trusts it.
+    void checkStamp();
     static std::unique_ptr<SectionTiles> openStreamed(const std::string &path, int scale, int viewLeft,
                                                       int viewWidth);
     // The pass of an open: the tiles urgent for the view, reading the whole
@@ -106,9 +109,10 @@ private:
     int m_width, m_height, m_scale;
     TileGrid m_grid;
     std::string m_name;
-    std::unique_ptr<unsigned char[]> m_bytes;   // the file (baseline)
+    std::unique_ptr<unsigned char[]> m_bytes;   // the file (baseline), or null:
+    JpegFile m_file;                            // the open file a streamed section reads
+    std::vector<unsigned char> m_header;        // its markers up to the scan
     std::size_t m_size = 0;
-    JpegFile m_file;                            // open until the bytes are read
     Stamp m_stamp;                              // the open file as it was read
     bool m_rewritten = false;                   // rewritten in place since: no pass trusts the bytes
     bool m_checked = false;                     // read whole once without a fault
@@ -128,7 +132,7 @@ private:
 int sectionScaleIn(const std::string &dir, Section section, double devicePixelRatio);
 
 // How the program opens a section for its window (at a switch, or ahead of
-// it): streamed, its bytes read when the view first follows it.
+// it): streamed.
 std::unique_ptr<SectionTiles> openSection(const std::string &path, SectionView view);
 
 } // namespace tavrel

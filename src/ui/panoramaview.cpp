@@ -4,6 +4,7 @@
 #include "core/design.h"
 #include "ui/widgets.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -85,8 +86,8 @@ void TPanoramaView::setLeft(int left)
     m_left = left;
     const QRect now = pictureRect();
     follow();
-    if (underMouse())
-        updateCursor(mapFromGlobal(QCursor::pos()));
+    if (underMouse())   // the picture's end may have passed under the pointer
+        updateCursor(m_pointer);
     if (m_drawPending)
         return;   // the repaint on its way draws the new place whole
     if (std::abs(dx) >= width()) {
@@ -169,7 +170,7 @@ void TPanoramaView::drawSection(QPainter &p, const QRect &r)
 void TPanoramaView::setPictureCursor(Qt::CursorShape shape)
 {
     m_pictureCursor = shape;
-    updateCursor(underMouse() ? mapFromGlobal(QCursor::pos()) : QPoint(-1, -1));
+    updateCursor(underMouse() ? m_pointer : QPoint(-1, -1));
 }
 
 void TPanoramaView::updateCursor(QPoint at)
@@ -199,8 +200,16 @@ void TPanoramaView::mouseReleaseEvent(QMouseEvent *event)
 
 void TPanoramaView::mouseMoveEvent(QMouseEvent *event)
 {
-    updateCursor(event->position().toPoint());
+    m_pointer = event->position().toPoint();
+    updateCursor(m_pointer);
     QWidget::mouseMoveEvent(event);
+}
+
+void TPanoramaView::enterEvent(QEnterEvent *event)
+{
+    m_pointer = event->position().toPoint();
+    updateCursor(m_pointer);
+    QWidget::enterEvent(event);
 }
 
 bool TPanoramaView::eventFilter(QObject *watched, QEvent *event)

@@ -48,6 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -68,6 +69,9 @@ private:
     bool m_pressed = false;
     bool m_drawPending = false;   // a repaint of all of the view is on its way
     Qt::CursorShape m_pictureCursor = Qt::ArrowCursor;
+    // Where the pointer last moved over the view (asking the X server where
+    // it is would cost a round trip on every tick).
+    QPoint m_pointer{-1, -1};
     DirectDraw m_direct;
 };
 

@@ -58,7 +58,7 @@ void expectVisibleTilesMatch(SectionTiles &s, const QImage &whole, int left, int
 
 TEST_F(SectionTilesTest, TilesCarryTheWholeDecodesPixelsEverywhereAtBothScales)
 {
-    for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::WhenFollowed})
+    for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::Streamed})
         for (const bool progressive : {false, true})
             for (const int scale : {1, 2}) {
                 SCOPED_TRACE(std::string(progressive ? "progressive" : "sections as written") + ", scale "
@@ -109,7 +109,7 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
             expected = e.what();
         }
         ASSERT_FALSE(expected.empty()) << "the whole decode accepted it";
-        for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::WhenFollowed}) {
+        for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::Streamed}) {
             try {
                 SectionTiles::open(c.path, 1, 0, 700, bytes);
                 ADD_FAILURE() << "opened";
@@ -123,7 +123,7 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
 TEST_F(SectionTilesTest, AFileRemovedOrReplacedAfterOpeningChangesNothing)
 {
     const Bytes other = encodeSection(8000, 40, false, 1);
-    for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::WhenFollowed}) {
+    for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::Streamed}) {
         SCOPED_TRACE(bytes == SectionTiles::Bytes::AtOpen ? "bytes at the open" : "streamed open");
         const std::string path = write("s.jpg", encodeSection(8000, 40, false));
         const QImage whole = loadJpeg(path, QImage::Format_RGB32);
@@ -154,7 +154,7 @@ TEST_F(SectionTilesTest, AFileRewrittenInPlace)
     {
         SCOPED_TRACE("streamed open, another sound picture written over it before it is shown: drawn from that");
         const std::string path = write("s.jpg", first);
-        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::WhenFollowed);
+        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::Streamed);
         write("s.jpg", second);
         s->follow(6000, 700);
         s->wait();
@@ -162,9 +162,20 @@ TEST_F(SectionTilesTest, AFileRewrittenInPlace)
         EXPECT_FALSE(s->holdsBytes());
     }
     {
+        SCOPED_TRACE("streamed open, rewritten once shown: the passes after draw from the new picture");
+        const std::string path = write("s.jpg", first);
+        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::Streamed);
+        s->follow(0, 700);
+        s->wait();
+        write("s.jpg", second);
+        s->follow(6000, 700);
+        s->wait();
+        expectVisibleTilesMatch(*s, secondWhole, 6000, 700);
+    }
+    {
         SCOPED_TRACE("streamed open, no picture written over it: black, and the program goes on");
         const std::string path = write("s.jpg", first);
-        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::WhenFollowed);
+        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::Streamed);
         write("s.jpg", {'x'});
         s->follow(6000, 700);
         s->wait();
@@ -177,16 +188,21 @@ TEST_F(SectionTilesTest, AFileRewrittenInPlace)
     }
 }
 
-// A section opened ahead of its switch holds its file open, not its bytes,
-// until a view follows it; then the bytes, and the file is let go.
-TEST_F(SectionTilesTest, AStreamedSectionReadsItsBytesWhenFirstFollowed)
+// A streamed section keeps its file open and never its bytes: later passes
+// read the file, and their tiles are a whole decode's.
+TEST_F(SectionTilesTest, AStreamedSectionNeverHoldsItsBytes)
 {
-    const std::string path = write("s.jpg", encodeSection(8000, 40, false));
-    auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::WhenFollowed);
+    const test::Bytes bytes = encodeSection(8000, 40, false);
+    const std::string path = write("s.jpg", bytes);
+    const QImage whole = loadJpeg(path, QImage::Format_RGB32);
+    auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::Streamed);
+    for (const int left : {0, 3000, 7300}) {
+        s->follow(left, 700);
+        s->wait();
+        expectVisibleTilesMatch(*s, whole, left, 700);
+    }
     EXPECT_FALSE(s->holdsBytes());
-    EXPECT_GT(s->heldCount(), 0);
-    s->follow(0, 700);
-    EXPECT_TRUE(s->holdsBytes());
+    EXPECT_TRUE(s->holdsFile());
 }
 
 TEST_F(SectionTilesTest, TheTilesHeldFollowTheViewAndNoneIsLeftBehind)
