@@ -155,7 +155,7 @@ X11Surface::Event X11Surface::event(const void *xcbEvent, std::vector<QRect> &un
     while (!m_scrolls.empty() && !m_scrolls.front().reported)
         m_scrolls.pop_front();
     if (m_scrolls.empty())
-        return Event::Scroll;
+        return Event::Other;   // another drawer's scroll on the same window
     if (gap) {
         // The scrolls made after the one reported have moved its gap on.
         int shift = 0;

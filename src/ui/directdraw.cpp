@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace tavrel {
 
@@ -31,15 +31,10 @@ DirectDraw::DirectDraw(QWidget *control, Painter draw) : m_control(control), m_d
     if (!qtX11Connection() || !wholeRatio(qGuiApp->devicePixelRatio()))
         return;
     m_active = true;
-    // A window of its own, which Qt neither paints nor fills.
-    control->setAttribute(Qt::WA_NativeWindow);
-    control->setAttribute(Qt::WA_PaintOnScreen);
-    control->setAttribute(Qt::WA_NoSystemBackground);
-    control->setAttribute(Qt::WA_OpaquePaintEvent);
     QCoreApplication::instance()->installNativeEventFilter(this);
     // The window is taken as soon as it exists, before it is shown: the X
     // server then says whether it is covered from the moment it is.
-    control->installEventFilter(this);
+    control->window()->installEventFilter(this);
     // What is drawn goes out once the program has nothing else to do (the
     // tick's scroll and position in one write), not with each request.
     if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
@@ -56,35 +51,43 @@ DirectDraw::~DirectDraw()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-void DirectDraw::giveUp()
-{
-    m_active = false;
-    m_surface.reset();
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-    m_control->setAttribute(Qt::WA_PaintOnScreen, false);
-    m_control->update();
-}
-
 X11Surface *DirectDraw::surface()
 {
-    const unsigned long long window = m_control->internalWinId();
+    QWidget *top = m_control->window();
+    const unsigned long long window = top->internalWinId();
     if (window == 0)
         return nullptr;
     if (!m_surface || m_window != window) {
         m_surface = X11Surface::open(qtX11Connection(), std::uint32_t(window));
         m_window = window;
+        if (!m_surface)
+            m_active = false;   // pixels of another form: Qt paints it all
+    }
+    if (QWindow *handle = top->windowHandle(); handle && handle != m_watchedWindow) {
+        handle->installEventFilter(this);
+        m_watchedWindow = handle;
     }
     return m_surface.get();
 }
 
-void DirectDraw::paintAll()
+QRegion DirectDraw::shown() const
 {
-    const qreal ratio = m_control->devicePixelRatioF();
-    if (!wholeRatio(ratio) || (m_control->internalWinId() != 0 && !surface())) {
-        giveUp();
-        return;
+    QRegion region(m_control->rect());
+    const QWidget *w = m_control;
+    while (!w->isWindow() && w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        const QPoint at = m_control->mapTo(parent, QPoint(0, 0));
+        region &= QRect(-at, parent->size());
+        // The controls created (or raised) after `w` lie over it.
+        const QObjectList &kids = parent->children();
+        for (qsizetype i = kids.indexOf(const_cast<QWidget *>(w)) + 1; i > 0 && i < kids.size(); ++i) {
+            const auto *over = qobject_cast<const QWidget *>(kids[i]);
+            if (over && !over->isWindow() && over->isVisible())
+                region -= over->geometry().translated(-at);
+        }
+        w = parent;
     }
-    draw(m_control->rect());
+    return region;
 }
 
 bool DirectDraw::draw(const QRect &area)
@@ -94,29 +97,30 @@ bool DirectDraw::draw(const QRect &area)
     X11Surface *s = surface();
     if (!s)
         return false;
-    const QRect r = area & m_control->rect();
-    if (r.isEmpty())
-        return true;
     const int k = int(m_control->devicePixelRatioF());
     m_ratio = k;
-    // Drawn in bands of whole columns through one buffer the control keeps:
-    // a tick's few columns cost no allocation, and drawing all of a wide
-    // control at once holds no picture of all of it.
-    const std::size_t columnBytes = std::size_t(r.height()) * k * k * 4;
-    const int bandWidth = int(std::clamp<std::size_t>(BandBytes / columnBytes, 1, std::size_t(r.width())));
-    if (m_buffer.size() < bandWidth * columnBytes)
-        m_buffer.resize(bandWidth * columnBytes);
-    for (int x = r.left(); x <= r.right(); x += bandWidth) {
-        const QRect band(x, r.top(), std::min(bandWidth, r.right() + 1 - x), r.height());
-        QImage image(m_buffer.data(), band.width() * k, band.height() * k, band.width() * k * 4, QImage::Format_RGB32);
-        image.setDevicePixelRatio(k);
-        {
-            QPainter p(&image);
-            p.translate(-band.topLeft());
-            p.setClipRect(band);
-            m_draw(p, band);
+    m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+    for (const QRect &r : QRegion(area & m_control->rect()) & shown()) {
+        // Drawn in bands of whole columns through one buffer the control
+        // keeps: a tick's few columns cost no allocation, and drawing all of a
+        // wide control at once holds no picture of all of it.
+        const std::size_t columnBytes = std::size_t(r.height()) * k * k * 4;
+        const int bandWidth = int(std::clamp<std::size_t>(BandBytes / columnBytes, 1, std::size_t(r.width())));
+        if (m_buffer.size() < bandWidth * columnBytes)
+            m_buffer.resize(bandWidth * columnBytes);
+        for (int x = r.left(); x <= r.right(); x += bandWidth) {
+            const QRect band(x, r.top(), std::min(bandWidth, r.right() + 1 - x), r.height());
+            QImage image(m_buffer.data(), band.width() * k, band.height() * k, band.width() * k * 4,
+                         QImage::Format_RGB32);
+            image.setDevicePixelRatio(k);
+            {
+                QPainter p(&image);
+                p.translate(-band.topLeft());
+                p.setClipRect(band);
+                m_draw(p, band);
+            }
+            s->put(image, (m_origin + band.topLeft()) * k);
         }
-        s->put(image, band.topLeft() * k);
     }
     m_unsent = true;
     return true;
@@ -126,20 +130,28 @@ bool DirectDraw::scroll(const QRect &area, int dx)
 {
     if (!m_active || !m_control->isVisible())
         return false;
+    const QRect r = area & m_control->rect();
+    if (!(QRegion(r) - shown()).isEmpty())
+        return false;   // a control over part of it: the pixels under it are not the picture's
     X11Surface *s = surface();
     if (!s)
         return false;
-    const QRect r = area & m_control->rect();
     const int k = int(m_control->devicePixelRatioF());
-    s->scroll(QRect(r.topLeft() * k, r.size() * k), dx * k);
+    m_ratio = k;
+    m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+    s->scroll(QRect((m_origin + r.topLeft()) * k, r.size() * k), dx * k);
     m_unsent = true;
     return true;
 }
 
 bool DirectDraw::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_control && event->type() == QEvent::WinIdChange && m_active)
+    if (watched == m_control->window() && event->type() == QEvent::WinIdChange && m_active)
         surface();
+    // Before Qt shows its backing store on an exposure, where the control's
+    // pixels are those of its last repaint: repainted first.
+    if (watched == m_watchedWindow && event->type() == QEvent::Expose && m_active)
+        m_control->update();
     return QObject::eventFilter(watched, event);
 }
 
@@ -161,8 +173,8 @@ bool DirectDraw::nativeEventFilter(const QByteArray &eventType, void *message, q
     // In window pixels; drawn again in control pixels, rounded outward.
     const int k = m_ratio;
     for (const QRect &d : unfilled) {
-        const int left = d.left() / k, top = d.top() / k;
-        const int right = (d.right() + k) / k, bottom = (d.bottom() + k) / k;
+        const int left = d.left() / k - m_origin.x(), top = d.top() / k - m_origin.y();
+        const int right = (d.right() + k) / k - m_origin.x(), bottom = (d.bottom() + k) / k - m_origin.y();
         draw(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).adjusted(-1, 0, 1, 0));
     }
     return true;

@@ -1,16 +1,22 @@
 #pragma once
-// A control that draws itself straight onto its own X window (see
-// platform/x11surface.h) instead of through Qt's backing store: for the two
-// controls that change on every tick. Where that cannot be (not on X11, a
-// fractional device pixel ratio, a window whose pixels are of another form),
-// the control paints as any other.
+// Drawing a control that changes on every tick (the scrolling panorama, the
+// position under it) straight into its window on X11 (see
+// platform/x11surface.h), past Qt's repaint cycle: a tick then costs one copy
+// on the X server's side and the few columns it uncovers, with no round trip
+// to the server and no walk over the window's controls.
 //
-// The control keeps Qt's paint event for everything else: a paint event draws
-// the whole control anew (it comes for an exposure, a resize or a new picture,
-// and drawing all of it also mends any scroll that moved pixels not yet drawn).
+// Qt still paints the control as any other (its paint event calls the same
+// drawing function), into the window's backing store; the direct drawing
+// leaves that copy behind, so when the window is exposed the control is
+// marked for repainting before Qt shows the backing store. Where a control of
+// the window lies over part of this one, direct drawing keeps off it; a
+// scroll under such a control is left to Qt. Where that cannot be (not on
+// X11, a fractional device pixel ratio, a window whose pixels are of another
+// form), everything goes through Qt.
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QRect>
+#include <QRegion>
 #include <QtGlobal>
 
 #include <functional>
@@ -33,17 +39,14 @@ public:
     DirectDraw(QWidget *control, Painter draw);
     ~DirectDraw() override;
 
-    // The control draws straight onto the screen (its paintEngine() is null).
+    // The control may be drawn straight into its window.
     bool active() const { return m_active; }
-    // From the control's paint event: draws all of it. Where its window turns
-    // out not to take the pixels, drawing straight is given up and the control
-    // repaints as any other.
-    void paintAll();
-    // Draws `r` now. False when it cannot now (window not there yet): the
-    // caller asks for a repaint instead.
+    // Draws `r` now, where the control shows. False when it cannot now (no
+    // window yet, or drawing straight is off): the caller asks for a repaint.
     bool draw(const QRect &r);
     // Moves the shown pixels in `area` `dx` to the side, inside `area`; what
-    // that leaves to draw is the caller's. False as for draw().
+    // that leaves to draw is the caller's. False as for draw(), and when a
+    // control lies over part of `area`.
     bool scroll(const QRect &area, int dx);
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -53,15 +56,18 @@ protected:
 
 private:
     X11Surface *surface();
-    void giveUp();
-    void drawn();
+    // The control's rectangle less what the window's controls stacked over it
+    // cover, in its coordinates.
+    QRegion shown() const;
 
     QWidget *m_control;
     Painter m_draw;
     bool m_active = false;
-    int m_ratio = 1;   // device pixels to a control pixel
+    int m_ratio = 1;   // device pixels to a control pixel, at the last draw
+    QPoint m_origin;   // the control's top-left in its window, at the last draw
     std::unique_ptr<X11Surface> m_surface;
     unsigned long long m_window = 0;   // the window m_surface draws into
+    QObject *m_watchedWindow = nullptr;   // whose exposures mark the control for repainting
     bool m_unsent = false;   // requests wait in the connection's buffer
     static constexpr std::size_t BandBytes = 256 * 1024;
     std::vector<uchar> m_buffer;   // the pixels of one band

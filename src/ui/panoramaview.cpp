@@ -98,11 +98,7 @@ void TPanoramaView::setLeft(int left)
     // is drawn: the columns uncovered, and the panel where the picture left.
     const QRegion moved = QRegion(before.translated(dx, 0)) & before;
     const QRegion changed = (QRegion(before) | now) - moved;
-    if (m_direct.active()) {
-        if (!m_direct.scroll(before, dx)) {
-            repaintAll();
-            return;
-        }
+    if (m_direct.scroll(before, dx)) {
         for (const QRect &r : changed)
             m_direct.draw(r);
     } else {
@@ -118,18 +114,9 @@ void TPanoramaView::follow()
         m_section->follow(picture.x() - m_left, picture.width());
 }
 
-QPaintEngine *TPanoramaView::paintEngine() const
-{
-    return m_direct.active() ? nullptr : QWidget::paintEngine();
-}
-
 void TPanoramaView::paintEvent(QPaintEvent *event)
 {
     m_drawPending = false;
-    if (m_direct.active()) {
-        m_direct.paintAll();
-        return;
-    }
     QPainter p(this);
     drawSection(p, event->rect());
 }

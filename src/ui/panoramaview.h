@@ -6,10 +6,10 @@
 // see DirectDraw) and only what that uncovers is drawn, from the section's
 // decoded tiles. The tiles held follow what is shown.
 //
-// The strip keeps its place and size while the picture moves, so its window
-// is never moved or resized on a tick; it acts as the picture only over the
-// picture part: a click elsewhere goes to the panel under it, and the cursor
-// there is the panel's.
+// The strip keeps its place and size while the picture moves, so a tick never
+// moves or resizes a control; it acts as the picture only over the picture
+// part: a click elsewhere goes to the panel under it, and the cursor there is
+// the panel's.
 #include "platform/sectiontiles.h"
 #include "ui/directdraw.h"
 
@@ -36,9 +36,10 @@ public:
     int pictureWidth() const;
     // Where the picture is shown, in the view's coordinates (empty: nowhere).
     QRect pictureRect() const;
+    // Whether a tick draws straight into the window (on X11).
+    bool drawsStraight() const { return m_direct.active(); }
     // The cursor over the picture part.
     void setPictureCursor(Qt::CursorShape shape);
-    QPaintEngine *paintEngine() const override;
     int Tag = 0;   // SectionFlag: 0 section A or none, 1 section B
 signals:
     void clicked();
@@ -58,8 +59,7 @@ private:
     // Draws `r` of the view: the section's tiles over the picture part, the
     // panel's own pixels elsewhere.
     void drawSection(QPainter &p, const QRect &r);
-    // Repaints all of the view soon (on X11 nothing moves the shown pixels
-    // until then).
+    // Repaints all of the view soon (nothing moves the shown pixels until then).
     void repaintAll();
     void updateCursor(QPoint at);
 

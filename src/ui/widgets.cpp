@@ -180,9 +180,6 @@ void TValueLabel::setText(const QString &text) {
         update();
 }
 
-QPaintEngine *TValueLabel::paintEngine() const {
-    return m_direct.active() ? nullptr : QWidget::paintEngine();
-}
 
 void TValueLabel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange)
@@ -221,10 +218,6 @@ void TValueLabel::prepareDigits() {
 }
 
 void TValueLabel::paintEvent(QPaintEvent *) {
-    if (m_direct.active()) {
-        m_direct.paintAll();
-        return;
-    }
     QPainter p(this);
     drawText(p);
 }

@@ -79,7 +79,6 @@ public:
     explicit TValueLabel(const QString &text, QWidget *parent = nullptr);
     QString text() const { return m_text; }
     void setText(const QString &text);
-    QPaintEngine *paintEngine() const override;
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }

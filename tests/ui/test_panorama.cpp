@@ -127,8 +127,8 @@ class TestPanorama : public QObject {
         TSaverForm &f = *m_form;
         const TPanoramaView *view = f.Image1;
         QVERIFY2(view->section(), where);
-        if (onX11())   // drawn straight onto its window, not by Qt
-            QVERIFY(view->testAttribute(Qt::WA_PaintOnScreen));
+        if (onX11())   // a tick draws straight into the window, not through Qt
+            QVERIFY(view->drawsStraight());
         QCOMPARE(view->section()->scale(), m_scale);
         const int k = m_scale;
         const QImage onScreen = shown(view);
