@@ -1,8 +1,14 @@
 #include "platform/sectionpreload.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace tavrel {
+
+namespace {
+// Half way down: it still gets a share of a busy machine.
+constexpr int PreloadNice = 10;
+} // namespace
 
 std::optional<Section> sectionToPrefetch(int position, int sectionFlag, bool forward)
 {
@@ -17,7 +23,16 @@ SectionPreloader::SectionPreloader(Loader load, Starter start)
     : m_load(std::move(load)), m_start(std::move(start))
 {
     if (!m_start)
-        m_start = [](std::function<void()> work) { return std::thread(std::move(work)); };
+        m_start = [](std::function<void()> work) {
+            return std::thread([work = std::move(work)] {
+                // Work ahead of need: the window and the X server come first.
+                // At start-up the first section decodes while the window is
+                // built and painted, and is there by the time it is shown;
+                // later ones have seconds to spare.
+                ::setpriority(PRIO_PROCESS, 0, PreloadNice);   // this thread only, on Linux
+                work();
+            });
+        };
 }
 
 SectionPreloader::~SectionPreloader()
