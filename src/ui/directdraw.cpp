@@ -90,16 +90,24 @@ QRegion DirectDraw::shown() const
     return region;
 }
 
-bool DirectDraw::draw(const QRect &area)
+X11Surface *DirectDraw::ready()
 {
     if (!m_active || !m_control->isVisible())
-        return false;
+        return nullptr;
     X11Surface *s = surface();
+    if (s) {
+        m_ratio = int(m_control->devicePixelRatioF());
+        m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+    }
+    return s;
+}
+
+bool DirectDraw::draw(const QRect &area)
+{
+    X11Surface *s = ready();
     if (!s)
         return false;
-    const int k = int(m_control->devicePixelRatioF());
-    m_ratio = k;
-    m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+    const int k = m_ratio;
     for (const QRect &r : QRegion(area & m_control->rect()) & shown()) {
         // Drawn in bands of whole columns through one buffer the control
         // keeps: a tick's few columns cost no allocation, and drawing all of a
@@ -128,17 +136,15 @@ bool DirectDraw::draw(const QRect &area)
 
 bool DirectDraw::scroll(const QRect &area, int dx)
 {
-    if (!m_active || !m_control->isVisible())
+    if (!m_active)
         return false;
     const QRect r = area & m_control->rect();
     if (!(QRegion(r) - shown()).isEmpty())
         return false;   // a control over part of it: the pixels under it are not the picture's
-    X11Surface *s = surface();
+    X11Surface *s = ready();
     if (!s)
         return false;
-    const int k = int(m_control->devicePixelRatioF());
-    m_ratio = k;
-    m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+    const int k = m_ratio;
     s->scroll(QRect((m_origin + r.topLeft()) * k, r.size() * k), dx * k);
     m_unsent = true;
     return true;

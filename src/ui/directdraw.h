@@ -56,6 +56,9 @@ protected:
 
 private:
     X11Surface *surface();
+    // The surface to draw with now, the control's ratio and place noted; null
+    // when drawing straight is off or the control is not shown.
+    X11Surface *ready();
     // The control's rectangle less what the window's controls stacked over it
     // cover, in its coordinates.
     QRegion shown() const;
