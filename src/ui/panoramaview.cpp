@@ -164,7 +164,8 @@ void TPanoramaView::updateCursor(QPoint at)
 {
     // Away from the view the picture's cursor is the one it reports.
     const bool bare = rect().contains(at) && !pictureRect().contains(at);
-    const Qt::CursorShape shape = bare ? parentWidget()->cursor().shape() : m_pictureCursor;
+    const Qt::CursorShape shape =
+        bare ? cursorShape(saverCursor(SaverControl::Viewport, PictureCursor::Forbidden)) : m_pictureCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
 }

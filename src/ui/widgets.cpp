@@ -180,7 +180,6 @@ void TValueLabel::setText(const QString &text) {
         update();
 }
 
-
 void TValueLabel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange)
         m_digits.ready = false;

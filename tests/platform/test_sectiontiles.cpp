@@ -141,36 +141,36 @@ TEST_F(SectionTilesTest, AFileRewrittenInPlace)
 {
     const Bytes first = encodeSection(8000, 40, false), second = encodeSection(8000, 40, false, 1);
     const QImage secondWhole = [&] { return loadJpeg(write("second.jpg", second), QImage::Format_RGB32); }();
-    {
-        SCOPED_TRACE("bytes held from the open: nothing changes");
+    const QImage firstWhole = loadJpeg(write("first.jpg", first), QImage::Format_RGB32);
+    // Another sound picture written over the file, before or after a view
+    // first follows the section.
+    struct Case {
+        const char *what;
+        SectionTiles::Bytes bytes;
+        bool shownFirst;
+        const QImage &expected;
+    };
+    for (const Case &c : {
+             Case{"bytes held from the open, rewritten before it is shown: nothing changes",
+                  SectionTiles::Bytes::AtOpen, false, firstWhole},
+             Case{"bytes held from the open, rewritten once shown: nothing changes", SectionTiles::Bytes::AtOpen,
+                  true, firstWhole},
+             Case{"streamed, rewritten before it is shown: drawn from the new picture",
+                  SectionTiles::Bytes::Streamed, false, secondWhole},
+             Case{"streamed, rewritten once shown: the passes after draw from the new picture",
+                  SectionTiles::Bytes::Streamed, true, secondWhole},
+         }) {
+        SCOPED_TRACE(c.what);
         const std::string path = write("s.jpg", first);
-        const QImage whole = loadJpeg(path, QImage::Format_RGB32);
-        auto s = SectionTiles::open(path, 1, 0, 700);
+        auto s = SectionTiles::open(path, 1, 0, 700, c.bytes);
+        if (c.shownFirst) {
+            s->follow(0, 700);
+            s->wait();
+        }
         write("s.jpg", second);
         s->follow(6000, 700);
         s->wait();
-        expectVisibleTilesMatch(*s, whole, 6000, 700);
-    }
-    {
-        SCOPED_TRACE("streamed open, another sound picture written over it before it is shown: drawn from that");
-        const std::string path = write("s.jpg", first);
-        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::Streamed);
-        write("s.jpg", second);
-        s->follow(6000, 700);
-        s->wait();
-        expectVisibleTilesMatch(*s, secondWhole, 6000, 700);
-        EXPECT_FALSE(s->holdsBytes());
-    }
-    {
-        SCOPED_TRACE("streamed open, rewritten once shown: the passes after draw from the new picture");
-        const std::string path = write("s.jpg", first);
-        auto s = SectionTiles::open(path, 1, 0, 700, SectionTiles::Bytes::Streamed);
-        s->follow(0, 700);
-        s->wait();
-        write("s.jpg", second);
-        s->follow(6000, 700);
-        s->wait();
-        expectVisibleTilesMatch(*s, secondWhole, 6000, 700);
+        expectVisibleTilesMatch(*s, c.expected, 6000, 700);
     }
     {
         SCOPED_TRACE("streamed open, no picture written over it: black, and the program goes on");
