@@ -169,7 +169,10 @@ bool displayGiven() {
 // interface for the cores (on two cores it slows both down). The screen is
 // not known yet: the first section opens with the tiles of a view this wide
 // at its start, which covers the panel on screens up to about 2000 pixels
-// wide (a wider one decodes the rest when it paints). Nor is the screen's
+// wide (a wider one decodes the rest when it paints); only the tiles that
+// view shows, since the decode shares the machine with the starting window
+// (on two cores every column decoded before the first frame delays it), and
+// the lookahead follows on the first tick. Nor is the screen's
 // pixel ratio: Qt's own scale factor in the environment tells the ratio where
 // it is set, and a screen that turns out otherwise loads its own pictures at
 // the start, as it would without the preload.
@@ -189,7 +192,7 @@ std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
     if (cl.mode == ModeRun) {
         const int scale = sectionScaleIn(programDir(), Section::A, expectedPixelRatio());
         preloader->prefetch(programDir() + sectionFileName(Section::A, scale),
-                            SectionView{0, StartupViewWidth / scale, scale});
+                            SectionView{0, StartupViewWidth / scale, scale, /*lookahead*/ false});
     }
     return preloader;
 }

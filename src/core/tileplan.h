@@ -92,9 +92,13 @@ private:
 };
 
 // What a section is opened for: the view's left column and width in scroll
-// positions, and the picture's pixels per scroll position.
+// positions, and the picture's pixels per scroll position. `lookahead`: the
+// open decodes the tiles urgent for the view (urgent()); without it only those
+// the view shows, and the lookahead follows when the view first moves (at
+// start-up, where every column decoded before the first frame delays it).
 struct SectionView {
     int left = 0, width = 0, scale = 1;
+    bool lookahead = true;
 };
 
 // The left column, in scroll positions, the view shows once `section` is

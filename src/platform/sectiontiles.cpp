@@ -335,10 +335,10 @@ SectionTiles::~SectionTiles()
 }
 
 std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int scale, int viewLeft, int viewWidth,
-                                                Bytes bytes)
+                                                Bytes bytes, FirstTiles first)
 {
     if (bytes == Bytes::Streamed) {
-        if (auto s = openStreamed(path, scale, viewLeft, viewWidth))
+        if (auto s = openStreamed(path, scale, viewLeft, viewWidth, first))
             return s;
     }
     JpegBytes whole = readJpegFile(path);
@@ -349,12 +349,12 @@ std::unique_ptr<SectionTiles> SectionTiles::open(const std::string &path, int sc
     s->m_name = path;
     s->m_bytes = std::move(whole.data);
     s->m_size = whole.size;
-    s->firstPass(viewLeft, viewWidth, planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width));
+    s->firstPass(viewLeft, viewWidth, first, planNarrowing<Narrowing>(s->m_bytes.get(), s->m_size, s->m_width));
     return s;
 }
 
 std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path, int scale, int viewLeft,
-                                                        int viewWidth)
+                                                        int viewWidth, FirstTiles first)
 {
     JpegFile file = openJpegFile(path);
     const std::optional<Stamp> stamp = stampOf(file);
@@ -378,16 +378,17 @@ std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path
     const Narrowing plan = planNarrowing<Narrowing>(head.data(), head.size(), size.width());
     if (plan.possible)   // the header later passes patch
         s->m_header.assign(head.begin(), head.begin() + std::ptrdiff_t(plan.scanStart));
-    s->firstPass(viewLeft, viewWidth, plan);
+    s->firstPass(viewLeft, viewWidth, first, plan);
     return s;
 }
 
-void SectionTiles::firstPass(int viewLeft, int viewWidth, const Narrowing &plan)
+void SectionTiles::firstPass(int viewLeft, int viewWidth, FirstTiles first, const Narrowing &plan)
 {
-    TileSpan first = m_grid.urgent(viewLeft * m_scale, viewWidth * m_scale);
-    if (first.empty())
-        first = {0, 0};
-    m_tiles = decodeSpan(first);   // reads the whole stream: any fault is found here
+    TileSpan span = first == FirstTiles::Urgent ? m_grid.urgent(viewLeft * m_scale, viewWidth * m_scale)
+                                                : m_grid.visible(viewLeft * m_scale, viewWidth * m_scale);
+    if (span.empty())
+        span = {0, 0};
+    m_tiles = decodeSpan(span);   // reads the whole stream: any fault is found here
     m_narrow = plan;
     m_checked = true;
 }
@@ -607,7 +608,8 @@ int sectionScaleIn(const std::string &dir, Section section, double devicePixelRa
 
 std::unique_ptr<SectionTiles> openSection(const std::string &path, SectionView view)
 {
-    return SectionTiles::open(path, view.scale, view.left, view.width, SectionTiles::Bytes::Streamed);
+    return SectionTiles::open(path, view.scale, view.left, view.width, SectionTiles::Bytes::Streamed,
+                              view.lookahead ? SectionTiles::FirstTiles::Urgent : SectionTiles::FirstTiles::Shown);
 }
 
 } // namespace tavrel

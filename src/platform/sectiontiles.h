@@ -45,9 +45,12 @@ public:
     // scroll positions at `viewLeft` (scroll positions). `scale`: the file's
     // pixels per scroll position. Throws LoadError (the messages of loadJpeg).
     // `bytes`: held from the open, or never (streamed; see above).
+    // `first`: the tiles the open decodes: those urgent for the view (its own
+    // and the start of its lookahead), or only those it shows.
     enum class Bytes { AtOpen, Streamed };
+    enum class FirstTiles { Urgent, Shown };
     static std::unique_ptr<SectionTiles> open(const std::string &path, int scale, int viewLeft, int viewWidth,
-                                              Bytes bytes = Bytes::AtOpen);
+                                              Bytes bytes = Bytes::AtOpen, FirstTiles first = FirstTiles::Urgent);
     // A picture already decoded, cut into tiles as it is needed.
     static std::unique_ptr<SectionTiles> fromImage(QImage picture, int scale);
     ~SectionTiles();
@@ -99,10 +102,10 @@ private:
     // on no pass trusts it.
     void checkStamp();
     static std::unique_ptr<SectionTiles> openStreamed(const std::string &path, int scale, int viewLeft,
-                                                      int viewWidth);
-    // The pass of an open: the tiles urgent for the view, reading the whole
-    // stream; later passes then use `plan`.
-    void firstPass(int viewLeft, int viewWidth, const Narrowing &plan);
+                                                      int viewWidth, FirstTiles first);
+    // The pass of an open: the tiles `first` names for the view, reading the
+    // whole stream; later passes then use `plan`.
+    void firstPass(int viewLeft, int viewWidth, FirstTiles first, const Narrowing &plan);
     static std::optional<Stamp> stampOf(const JpegFile &file);
     void collect();   // takes the worker's finished tiles
 

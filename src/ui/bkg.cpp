@@ -114,8 +114,7 @@ void TSaverForm::buildControls() {
     place(Label7, d::Label7.place);
     Label7->setFont(designFont(d::Label7.font));
     setColors(Label7, d::Label7);
-    Label7->adjustSize();
-    Label7->hide();
+    Label7->hide();   // sized when shown (showLinkLine): its font is used nowhere else
 
     Panel1 = new TPanel(this);
     Panel1->setFrame(d::Panel1Frame);
@@ -464,7 +463,7 @@ void TSaverForm::keyPressEvent(QKeyEvent *event) {
     if (!m_state.keyPressed(m_options.hosted || m_options.mode == ModePreview, !focus || focus == this))
         return;
     event->accept();
-    Label7->setVisible(m_state.linkShown());
+    showLinkLine();
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     close();
@@ -644,9 +643,17 @@ void TSaverForm::Button1Click() {
     m_setupDialog->activateWindow();
 }
 
+void TSaverForm::showLinkLine() {
+    // Measured only now: measuring it at start-up would load its font, which
+    // nothing else on the window uses, before the first frame.
+    if (m_state.linkShown())
+        Label7->adjustSize();
+    Label7->setVisible(m_state.linkShown());
+}
+
 void TSaverForm::Label6Click() {
     m_state.englishClicked();
-    Label7->setVisible(m_state.linkShown());
+    showLinkLine();
     if (m_state.linkShown()) {
         // Over the frame, under the notes panel.
         Label7->raise();

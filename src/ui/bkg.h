@@ -148,6 +148,7 @@ private:
     void fillNotes();
     void applyLayout(const SaverLayout &layout);
     void showState();
+    void showLinkLine();   // Label7 shown or hidden as the state says
     void restorePositionStore();
     void activate();   // an activation the saver acts on: focus, then FormActivate
     void savePositionStore();

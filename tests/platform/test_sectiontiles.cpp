@@ -109,9 +109,12 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
             expected = e.what();
         }
         ASSERT_FALSE(expected.empty()) << "the whole decode accepted it";
-        for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::Streamed}) {
+        using B = SectionTiles::Bytes;
+        using F = SectionTiles::FirstTiles;
+        // Also an open that decodes only the view's own tiles reads the whole stream.
+        for (const auto &[bytes, first] : {std::pair{B::AtOpen, F::Urgent}, {B::Streamed, F::Urgent}, {B::Streamed, F::Shown}}) {
             try {
-                SectionTiles::open(c.path, 1, 0, 700, bytes);
+                SectionTiles::open(c.path, 1, 0, 700, bytes, first);
                 ADD_FAILURE() << "opened";
             } catch (const LoadError &e) {
                 EXPECT_EQ(std::string(e.what()), expected);
@@ -203,6 +206,25 @@ TEST_F(SectionTilesTest, AStreamedSectionNeverHoldsItsBytes)
     }
     EXPECT_FALSE(s->holdsBytes());
     EXPECT_TRUE(s->holdsFile());
+}
+
+// At start-up a section opens with only the tiles its view shows; the first
+// move of the view brings the lookahead, with the whole decode's pixels.
+TEST_F(SectionTilesTest, AnOpenWithoutLookaheadHoldsTheShownTilesUntilTheViewMoves)
+{
+    const int view = 700;
+    const std::string path = write("s.jpg", encodeSection(6000, 40, false));
+    const QImage whole = loadJpeg(path, QImage::Format_RGB32);
+    auto s = SectionTiles::open(path, 1, 0, view, SectionTiles::Bytes::Streamed, SectionTiles::FirstTiles::Shown);
+    const TileSpan shown = s->grid().visible(0, view), urgent = s->grid().urgent(0, view);
+    ASSERT_LT(shown.count(), urgent.count());
+    EXPECT_EQ(s->heldCount(), shown.count());
+    expectVisibleTilesMatch(*s, whole, 0, view);
+    s->follow(1, view);
+    s->wait();
+    for (int t = urgent.first; t <= urgent.last; ++t)
+        EXPECT_TRUE(s->holds(t)) << "tile " << t;
+    expectVisibleTilesMatch(*s, whole, urgent.last * s->grid().tileWidth() - view, view);
 }
 
 TEST_F(SectionTilesTest, TheTilesHeldFollowTheViewAndNoneIsLeftBehind)
