@@ -6,6 +6,7 @@
 #include "core/layout.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace tavrel::design {
 
@@ -51,6 +52,22 @@ struct PanelFrame {
 };
 inline constexpr int BevelOpacity = 150;
 inline constexpr Color FrameLine = Black;
+
+// `above` laid over `below` at `opacity` of 255.
+Color overlay(Color below, Color above, int opacity);
+
+// A frame as the rectangles that draw it over a panel of `width` x `height`
+// filled with `background`, each in one colour, in drawing order: the line,
+// then each bevel ring from the outside in, its lit edges before its shaded
+// ones (so at the ring's corners bottom-left and top-right the shaded edge
+// covers the lit one). Every edge is the same distance from the panel's
+// edge on all four sides; the border between the bevels is the background.
+struct FrameEdge {
+    Rect place;
+    Color color;
+    bool operator==(const FrameEdge &) const = default;
+};
+std::vector<FrameEdge> frameEdges(const PanelFrame &frame, int width, int height, Color background);
 
 // --- The saver window ----------------------------------------------------------------------
 // The places of the controls the layout moves are where a layout pass starts

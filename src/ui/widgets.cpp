@@ -83,21 +83,6 @@ bool releasedInside(QWidget *w, QMouseEvent *event, bool &pressed) {
     return was && event->button() == Qt::LeftButton && w->rect().contains(event->position().toPoint());
 }
 
-namespace {
-
-void drawBevel(QPainter &p, QRect r, bool raised, int width) {
-    const QColor light(255, 255, 255, design::BevelOpacity), dark(0, 0, 0, design::BevelOpacity);
-    for (int i = 0; i < width; ++i) {
-        p.setPen(raised ? light : dark);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(raised ? dark : light);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        r.adjust(1, 1, -1, -1);
-    }
-}
-} // namespace
 
 // --- TPanel -------------------------------------------------------------------
 
@@ -125,23 +110,15 @@ int TPanel::frameInset() const {
 }
 
 void TPanel::paintEvent(QPaintEvent *) {
+    // Opaque rectangles: a translucent line through the clip of a panel with
+    // controls on it costs milliseconds.
     QPainter p(this);
-    QRect r = rect().adjusted(0, 0, -1, -1);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    using design::Bevel;
-    const design::PanelFrame &f = m_frame;
-    if (f.singleLine) {
-        p.setPen(designColor(design::FrameLine));
-        p.drawRect(r);
-        r.adjust(1, 1, -1, -1);
-    }
-    if (f.outer != Bevel::None) {
-        drawBevel(p, r, f.outer == Bevel::Raised, f.bevelWidth);
-        r.adjust(f.bevelWidth, f.bevelWidth, -f.bevelWidth, -f.bevelWidth);
-    }
-    r.adjust(f.borderWidth, f.borderWidth, -f.borderWidth, -f.borderWidth);
-    if (f.inner != Bevel::None)
-        drawBevel(p, r, f.inner == Bevel::Raised, f.bevelWidth);
+    const QColor color = palette().color(QPalette::Window);
+    p.fillRect(rect(), color);
+    const design::Color background{static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+                                   static_cast<std::uint8_t>(color.blue())};
+    for (const design::FrameEdge &edge : design::frameEdges(m_frame, width(), height(), background))
+        p.fillRect(designRect(edge.place), designColor(edge.color));
 }
 
 void TPanel::mousePressEvent(QMouseEvent *event) {

@@ -38,44 +38,12 @@ void fill(HDC dc, int x, int y, int w, int h, COLORREF c)
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-COLORREF over(COLORREF base, int r, int g, int b, int alpha)
-{
-    auto mix = [alpha](int under, int top) { return (under * (255 - alpha) + top * alpha + 127) / 255; };
-    return RGB(mix(GetRValue(base), r), mix(GetGValue(base), g), mix(GetBValue(base), b));
-}
-
 // A panel: its colour and its frame.
 void drawPanel(HDC dc, int x, int y, int w, int h, const design::Control &panel, const design::PanelFrame &frame)
 {
-    using design::Bevel;
-    const COLORREF color = colorRef(panel.background), line = colorRef(design::FrameLine);
-    fill(dc, x, y, w, h, color);
-    int l = x, t = y, r = x + w - 1, b = y + h - 1;   // inclusive
-    if (frame.singleLine) {
-        fill(dc, l, t, r - l + 1, 1, line);
-        fill(dc, l, b, r - l + 1, 1, line);
-        fill(dc, l, t, 1, b - t + 1, line);
-        fill(dc, r, t, 1, b - t + 1, line);
-        ++l, ++t, --r, --b;
-    }
-    const COLORREF light = over(color, 255, 255, 255, design::BevelOpacity);
-    const COLORREF dark = over(color, 0, 0, 0, design::BevelOpacity);
-    auto bevel = [&](Bevel kind) {
-        for (int i = 0; i < frame.bevelWidth; ++i) {
-            const COLORREF first = kind == Bevel::Raised ? light : dark;
-            const COLORREF second = kind == Bevel::Raised ? dark : light;
-            fill(dc, l, t, r - l + 1, 1, first);
-            fill(dc, l, t, 1, b - t + 1, first);
-            fill(dc, l, b, r - l + 1, 1, second);
-            fill(dc, r, t, 1, b - t + 1, second);
-            ++l, ++t, --r, --b;
-        }
-    };
-    if (frame.outer != Bevel::None)
-        bevel(frame.outer);
-    l += frame.borderWidth, t += frame.borderWidth, r -= frame.borderWidth, b -= frame.borderWidth;
-    if (frame.inner != Bevel::None)
-        bevel(frame.inner);
+    fill(dc, x, y, w, h, colorRef(panel.background));
+    for (const design::FrameEdge &edge : design::frameEdges(frame, w, h, panel.background))
+        fill(dc, x + edge.place.left, y + edge.place.top, edge.place.width, edge.place.height, colorRef(edge.color));
 }
 
 void drawText(HDC dc, const std::string &text, const RECT &r, HFONT font, COLORREF color, UINT format)

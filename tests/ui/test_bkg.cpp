@@ -1,5 +1,6 @@
 // The saver window's handlers on the offscreen platform: timers are fired
 // through their seam, pictures come from a fake loader, reports are captured.
+#include "core/design.h"
 #include "core/errors.h"
 #include "core/texts.h"
 #include "ui/bkg.h"
@@ -96,6 +97,24 @@ private slots:
         TSaverForm &f = make();
         QCOMPARE(f.Panel1->geometry(), panel1);
         QCOMPARE(m_reports, report.isEmpty() ? QStringList() : QStringList{report});
+    }
+
+    // The panel paints the frame's edges (their geometry is the core's): the
+    // line and both bevels, the same on every side.
+    void theFrameIsDrawnAsDesigned() {
+        TSaverForm &f = make();
+        const QImage frame = f.Panel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor maroon(128, 0, 0), line(0, 0, 0), lit(203, 150, 150), shaded(53, 0, 0);
+        const int w = frame.width(), h = frame.height(), x = w / 2, y = 30;   // clear of the controls on it
+        const QColor fromOutside[] = {line, lit, lit, maroon, shaded, shaded};
+        const QColor fromOutsideBottomRight[] = {line, shaded, shaded, maroon, lit, lit};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(frame.pixelColor(x, i), fromOutside[i]);
+            QCOMPARE(frame.pixelColor(i, y), fromOutside[i]);
+            QCOMPARE(frame.pixelColor(x, h - 1 - i), fromOutsideBottomRight[i]);
+            QCOMPARE(frame.pixelColor(w - 1 - i, y), fromOutsideBottomRight[i]);
+        }
+        QCOMPARE(frame.pixelColor(6, y), maroon);
     }
 
     void badPixelsAppliesTheDelayButNotTheStep() {
