@@ -164,20 +164,39 @@ step cpu_vs_scroller_fast cpu_vs_scroller cpu_vs_scroller_fast 10 4
 # Start-up: exec to the first frame that shows the picture (run mode, position
 # 0), against a bare Qt program showing one empty window; same server, same run.
 # Beside it, for scale, the same bare program with one line of text: what the
-# first text drawn costs any program (startup_text is not a target).
+# first text drawn costs any program (startup_text is not a target). The three
+# take turns, three rounds of three starts each, so a machine that speeds up or
+# slows down during the step weighs on all three alike; each figure is the
+# median of a program's nine starts.
 settings 50 1
 rm -rf "$WORK/home/.config"/*
+median_of() {   # the median of the per-start times of $1 in the log $2
+    grep "^  $1 run " "$2" | awk '{ print $4 }' | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+startup_rounds() {
+    local round
+    : >"$WORK/ff.log"
+    for round in 1 2 3; do
+        "$B/bench_firstframe" --runs 3 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s \
+            >/dev/null 2>>"$WORK/ff.log" || return 1
+        "$B/bench_firstframe" --runs 3 --name startup_bare -- "$B/bench_barewindow" >/dev/null 2>>"$WORK/ff.log" || return 1
+        "$B/bench_firstframe" --runs 3 --name startup_bare_text -- "$B/bench_barewindow" --text \
+            >/dev/null 2>>"$WORK/ff.log" || return 1
+    done
+}
 if ! wanted startup; then
     :
-elif tavrel=$("$B/bench_firstframe" --runs 7 --name startup_tavrel --jpeg "$PROG/tavrela.jpg" -- "$PROG/Tavrel.scr" /s 2>"$WORK/ff.log") &&
-   bare=$("$B/bench_firstframe" --runs 7 --name startup_bare -- "$B/bench_barewindow" 2>"$WORK/ff.log") &&
-   text=$("$B/bench_firstframe" --runs 7 --name startup_bare_text -- "$B/bench_barewindow" --text 2>"$WORK/ff.log"); then
-    echo "$tavrel"
-    echo "$bare"
-    echo "$text"
-    awk -v t="${text#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_text: %.2f ratio\n", (t + 0) / (b + 0) }'
-    awk -v t="${tavrel#*: }" -v b="${bare#*: }" 'BEGIN { printf "startup_ms: %.2f ratio\n", (t + 0) / (b + 0) }'
-    awk -v t="${tavrel#*: }" -v b="${text#*: }" 'BEGIN { printf "startup_vs_text: %.2f ratio\n", (t + 0) / (b + 0) }'
+elif startup_rounds; then
+    tavrel=$(median_of startup_tavrel "$WORK/ff.log")
+    bare=$(median_of startup_bare "$WORK/ff.log")
+    text=$(median_of startup_bare_text "$WORK/ff.log")
+    echo "startup_tavrel_ms: $tavrel ms"
+    echo "startup_bare_ms: $bare ms"
+    echo "startup_bare_text_ms: $text ms"
+    awk -v t="$text" -v b="$bare" 'BEGIN { printf "startup_text: %.2f ratio\n", t / b }'
+    awk -v t="$tavrel" -v b="$bare" 'BEGIN { printf "startup_ms: %.2f ratio\n", t / b }'
+    awk -v t="$tavrel" -v b="$text" 'BEGIN { printf "startup_vs_text: %.2f ratio\n", t / b }'
 else
     echo "startup_ms: failed"
     sed 's/^/  /' "$WORK/ff.log" >&2
