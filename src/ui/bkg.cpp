@@ -5,12 +5,14 @@
 #include "core/inttext.h"
 #include "core/positionstore.h"
 #include "core/texts.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "core/uitexts.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -325,6 +327,14 @@ void TSaverForm::showEvent(QShowEvent *event) {
 bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
+        // The window's pixels (8 MB at 1920 x 1080) resident before the first
+        // paint fills them: one request instead of a page fault for each 4 kB.
+        // Qt makes the buffer at this size when it paints; made here, the same.
+        if (QBackingStore *store = backingStore()) {
+            store->resize(size());
+            if (auto *pixels = dynamic_cast<QImage *>(store->paintDevice()))
+                makeResident(pixels->bits(), static_cast<std::size_t>(pixels->sizeInBytes()));
+        }
         // Queued: the exposure paints and shows the frame first.
         QMetaObject::invokeMethod(
             this,
