@@ -141,7 +141,14 @@ void replaceFileAtomically(const std::string &path, std::string_view content,
     }
 
     struct stat st {};
-    const bool hadFile = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool present = ::lstat(target.c_str(), &st) == 0;
+    const bool hadFile = present && S_ISREG(st.st_mode);
+    // Only a regular file is ever replaced. A rename over a device node, FIFO,
+    // socket or folder (reached through a link or standing at the path itself)
+    // would put a plain file where the system keeps something else; a link is
+    // left here only when it is dangling (Follow) or is itself to be replaced.
+    if (present && !hadFile && !S_ISLNK(st.st_mode))
+        throw WriteError(path);
     const bool keep = options.keepExisting && hadFile;
     // rename() would replace a read-only file in a writable folder; the file's
     // own permission decides, as it does for a write in place.

@@ -330,9 +330,13 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
         // The window's pixels (8 MB at 1920 x 1080) resident before the first
         // paint fills them: one request instead of a page fault for each 4 kB.
         // Qt makes the buffer at this size when it paints; made here, the same.
-        if (QBackingStore *store = backingStore()) {
+        // Only the X11 backing store is known to hand out its image before the
+        // first paint; Wayland's makes its buffer when a paint begins, and asking
+        // it for the paint device earlier dereferences a buffer it has not got.
+        if (QBackingStore *store = backingStore(); store && QGuiApplication::platformName() == u"xcb") {
             store->resize(size());
-            if (auto *pixels = dynamic_cast<QImage *>(store->paintDevice()))
+            auto *pixels = dynamic_cast<QImage *>(store->paintDevice());
+            if (pixels && !pixels->isNull())
                 makeResident(pixels->bits(), static_cast<std::size_t>(pixels->sizeInBytes()));
         }
         // Queued: the exposure paints and shows the frame first.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace tavrel;
 using tavrel::test::TempDir;
@@ -166,6 +167,75 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// Only a regular file is ever replaced: a device node, FIFO or socket at the
+// path, or named by a link at the path, is refused as any write is and left as
+// it was (a rename over a linked /dev/null would replace the machine's).
+TEST(AtomicWriter, refusesToReplaceWhatIsNotAFile)
+{
+    enum class Kind { Fifo, Socket, CharDevice, Folder };
+    struct Case {
+        const char *why;
+        Kind kind;
+        bool throughLink;
+    };
+    const Case cases[] = {
+        {"FIFO at the path", Kind::Fifo, false},
+        {"link to a FIFO", Kind::Fifo, true},
+        {"socket at the path", Kind::Socket, false},
+        {"link to a socket", Kind::Socket, true},
+        {"character device at the path", Kind::CharDevice, false},
+        {"link to a character device", Kind::CharDevice, true},
+        {"link to a folder", Kind::Folder, true},
+    };
+    for (const Case &c : cases) {
+        for (const auto links : {ReplaceOptions::Links::Follow, ReplaceOptions::Links::Replace}) {
+            // The launcher's writer replaces a link itself: only what stands at the path counts.
+            if (c.throughLink && links == ReplaceOptions::Links::Replace)
+                continue;
+            TempDir tmp;
+            const std::string node = tmp.file("node");
+            switch (c.kind) {
+            case Kind::Fifo:
+                ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+                break;
+            case Kind::Socket:
+                ASSERT_EQ(::mknod(node.c_str(), S_IFSOCK | 0600, 0), 0) << c.why;
+                break;
+            case Kind::CharDevice:
+                if (!tavrel::test::runningAsRoot())
+                    continue;   // only root may make device nodes
+                // The numbers of /dev/null, on a node of the test's own.
+                ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+                break;
+            case Kind::Folder:
+                std::filesystem::create_directory(node);
+                break;
+            }
+            std::string path = node;
+            if (c.throughLink) {
+                path = tmp.file("Tavrel.INI");
+                std::filesystem::create_symlink(node, path);
+            }
+            struct stat before {};
+            ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+            try {
+                replaceFileAtomically(path, "[s]\nk=v\n", {links, 0666, true});
+                ADD_FAILURE() << c.why << ": no error";
+            } catch (const WriteError &e) {
+                EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.why;
+            }
+            struct stat after {};
+            ASSERT_EQ(::lstat(node.c_str(), &after), 0) << c.why;
+            EXPECT_EQ(after.st_mode, before.st_mode) << c.why;
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.why;
+            EXPECT_EQ(after.st_rdev, before.st_rdev) << c.why;
+            if (c.throughLink)
+                EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.why;
+            EXPECT_EQ(tmp.names().size(), c.throughLink ? 2u : 1u) << c.why << ": a temporary was left";
+        }
+    }
+}
 
 // Modes: a new file gets what the umask leaves of rw for all (rwx for the
 // launcher, a file of the program's own); a replaced data file keeps its mode

@@ -79,8 +79,17 @@ void WinFileAccess::replaceFile(const std::string &path, const std::string &cont
 {
     const std::wstring target = widen(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         throw WriteError(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // Only a file on disk is ever replaced: a name that opens a device or
+        // a pipe is refused, as a refused write is.
+        Handle existing{CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+        if (existing.h != INVALID_HANDLE_VALUE && GetFileType(existing.h) != FILE_TYPE_DISK)
+            throw WriteError(path);
+    }
     const std::size_t slash = lastSeparator(path);
     const std::wstring folder = slash == std::string::npos ? L"." : widen(path.substr(0, slash + 1));
     wchar_t temp[MAX_PATH * 2];
