@@ -295,8 +295,10 @@ class SwaySession:
         return all(have.get(n) == (x, y, w, h) for n, (w, h, x, y) in want.items())
 
     def windows(self):
-        """Every window: dicts with name (title), app_id, pid, shell
+        """Every window, in sway's order (later ones drawn over earlier
+        ones on a workspace): dicts with name (title), app_id, pid, shell
         ("xdg_shell" or "xwayland"), output, rect (x, y, width, height in the
+        layout, decorations included), content (the client's own area, in the
         layout), focused, fullscreen (bool) and visible."""
         tree = self.swaymsg("-t", "get_tree")
         if not tree:
@@ -307,10 +309,11 @@ class SwaySession:
             if node.get("type") == "output":
                 output = node.get("name")
             if node.get("pid") and node.get("type") in ("con", "floating_con"):
-                r = node["rect"]
+                r, c = node["rect"], node.get("window_rect") or {"x": 0, "y": 0, "width": 0, "height": 0}
                 found.append({"name": node.get("name") or "", "app_id": node.get("app_id"),
                               "pid": node["pid"], "shell": node.get("shell"), "output": output,
                               "rect": (r["x"], r["y"], r["width"], r["height"]),
+                              "content": (r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]),
                               "focused": bool(node.get("focused")),
                               "fullscreen": bool(node.get("fullscreen_mode")),
                               "visible": bool(node.get("visible"))})
