@@ -376,8 +376,10 @@ int run(int argc, char **argv) {
         showEmbedded(form.get(), *host, cl.hosted);
     else {
         // A person is watching: the desktop neither blanks nor locks while the window is shown.
-        if (keepsDesktopAwake(cl.mode, cl.hosted))
-            new IdleInhibitor(form.get());
+        if (keepsDesktopAwake(cl.mode, cl.hosted)) {
+            form->winId();   // its QWindow, whose Wayland surface carries the inhibition there
+            new IdleInhibitor(form.get(), form->windowHandle());
+        }
         showFullScreen(form.get());
     }
     auto watch = watchWindows(form.get(), *host, cl.hosted);
