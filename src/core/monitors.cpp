@@ -27,7 +27,7 @@ std::optional<std::size_t> first(const std::vector<Monitor> &monitors, Pick pick
 
 } // namespace
 
-MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, bool hosted, WindowPlacement placement)
+MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, bool hosted, WindowPlacer placement)
 {
     MonitorPlan plan;
     if (mode != ModeRun || hosted)
@@ -35,7 +35,7 @@ MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, b
     const auto primary = first(monitors, [](const Monitor &m) { return m.primary; });
     const auto holding = first(monitors, [](const Monitor &m) { return m.holdsWindow; });
     const auto any = first(monitors, [](const Monitor &) { return true; });
-    if (placement == WindowPlacement::ByProgram)
+    if (placement == WindowPlacer::ByProgram)
         plan.panel = primary ? primary : holding ? holding : any;
     else
         plan.panel = holding ? holding : primary ? primary : any;

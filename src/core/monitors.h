@@ -21,7 +21,7 @@ struct Monitor {
 };
 
 // Who decides where the saver's window goes.
-enum class WindowPlacement {
+enum class WindowPlacer {
     ByProgram,      // X11, Windows: the program places it; the panel goes to the primary monitor
     ByCompositor,   // Wayland: the compositor does; the panel stays where the window opened
 };
@@ -40,6 +40,6 @@ struct MonitorPlan {
 
 // Covers only for the full-screen saver (run mode, not hosted); the preview
 // and the windows of a screen-saver daemon stay one window.
-MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, bool hosted, WindowPlacement placement);
+MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, bool hosted, WindowPlacer placement);
 
 } // namespace tavrel
