@@ -14,8 +14,8 @@ Monitor primary(Rect r) { return Monitor{r, true, false}; }
 Monitor holding(Rect r) { return Monitor{r, false, true}; }
 Monitor other(Rect r) { return Monitor{r, false, false}; }
 
-constexpr auto ByProgram = WindowPlacement::ByProgram;
-constexpr auto ByCompositor = WindowPlacement::ByCompositor;
+constexpr auto ByProgram = WindowPlacer::ByProgram;
+constexpr auto ByCompositor = WindowPlacer::ByCompositor;
 
 } // namespace
 
@@ -27,7 +27,7 @@ TEST(MonitorPlan, PanelOnOneMonitorCoversOnTheOthers)
         std::vector<Monitor> monitors;
         SaverMode mode;
         bool hosted;
-        WindowPlacement placement;
+        WindowPlacer placement;
         std::optional<std::size_t> panel;
         Covers covers;
     } const cases[] = {

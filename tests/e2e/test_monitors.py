@@ -6,50 +6,12 @@ shows the tiled background, which closes the saver at a click. Monitors added
 and removed while the saver runs gain and lose their cover."""
 import unittest
 
-from harness import MAROON, SAVER_TITLE, E2ETestCase, wait_until
+from harness import (LEFT_MONITOR, MAROON, MONITORS_SCREEN, RIGHT_MONITOR, SAVER_TITLE, TILE, E2ETestCase,
+                     geometry_arg, is_background, is_black, panel_on, wait_until)
 
-TILE = 100   # pixels: the background's tile, repeated from each window's top-left corner
-
-# Left: 1920 x 1080 at 0,0, holding the screen's only output. Right: the
-# primary, 1280 x 1024 at 1920,0 (listed second: the primary wins, not the first).
-LEFT = (0, 0, 1920, 1080)
-RIGHT = (1920, 0, 1280, 1024)
+LEFT, RIGHT, SCREEN = LEFT_MONITOR, RIGHT_MONITOR, MONITORS_SCREEN
 # Added and removed while the saver runs; the rest of the screen is in no monitor.
 EXTRA = (1920, 1024, 1024, 576)
-SCREEN = (3200, 1600)
-
-
-def panel_on(monitor):
-    """Panel1 and the viewport Panel4 in screen coordinates, for the fixed-size
-    frame centred on a monitor (left, top, width, height)."""
-    left = monitor[0] + (monitor[2] - 790) // 2
-    top = monitor[1] + (monitor[3] - 455) // 2
-    return (left, top, 790, 455), (left + 5, top + 56, 775, 305)
-
-
-def geometry_arg(monitor):
-    # width/mm x height/mm + x + y, at 96 dots per inch
-    left, top, width, height = monitor
-    return f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{left}+{top}"
-
-
-def is_background(shot, monitor):
-    """Whether the monitor shows the tiled background alone: every row is
-    the tile's row, repeated from the monitor's left edge, and the tile
-    repeats down from its top edge."""
-    left, top, width, height = monitor
-    tile = [shot.region(left, top + y, TILE, 1) for y in range(TILE)]
-    if len({bytes(row) for row in tile}) < 2:
-        return False   # a flat colour (no window there is black) is no weave
-    for y in range(0, height, 7):
-        row = shot.region(left, top + y, width, 1)
-        if row != (tile[y % TILE] * (width // TILE + 1))[:3 * width]:
-            return False
-    return True
-
-
-def is_black(shot, area):
-    return shot.colours(*area) == {b"\0\0\0"}
 
 
 class TwoMonitors(E2ETestCase):
@@ -103,6 +65,8 @@ class TwoMonitors(E2ETestCase):
 
     def test_panel_on_the_primary_background_on_the_other_and_a_click_there_closes(self):
         self.assertIn("*RIGHT", self.monitors())
+        # No auto-scroll (speed 0): only the keys move the position.
+        self.private_program("[settings]\nspeed=0\npixels=1\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n")
         self.write_position("300")
         proc, win = self.start_on_monitors()
         geometry = self.x("xdotool", "getwindowgeometry", str(win))
