@@ -354,6 +354,10 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "Tavrel: no display to show the window on (DISPLAY is not set).\n");
         return 2;
     }
+    // On a Wayland session (Xwayland's DISPLAY beside WAYLAND_DISPLAY) a window
+    // given by its X11 id is reached through Qt's X11 platform.
+    if (drawsIntoX11Window(cl) && std::getenv("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     const auto preloader = startPreload(cl);
 
     QApplication app(argc, argv);
@@ -376,8 +380,10 @@ int run(int argc, char **argv) {
         showEmbedded(form.get(), *host, cl.hosted);
     else {
         // A person is watching: the desktop neither blanks nor locks while the window is shown.
-        if (keepsDesktopAwake(cl.mode, cl.hosted))
-            new IdleInhibitor(form.get());
+        if (keepsDesktopAwake(cl.mode, cl.hosted)) {
+            form->winId();   // its QWindow, whose Wayland surface carries the inhibition there
+            new IdleInhibitor(form.get(), form->windowHandle());
+        }
         showFullScreen(form.get());
     }
     auto watch = watchWindows(form.get(), *host, cl.hosted);

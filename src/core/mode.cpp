@@ -54,6 +54,11 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
     return cl;
 }
 
+bool drawsIntoX11Window(const CommandLine &cl)
+{
+    return cl.hosted || cl.mode == ModePreview;
+}
+
 std::optional<std::uint32_t> parseWindowId(std::string_view text)
 {
     unsigned base = 10;

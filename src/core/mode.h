@@ -46,6 +46,12 @@ struct CommandLine {
 // above switch to hosted mode; everything else follows parseMode.
 CommandLine parseCommandLine(const std::vector<std::string> &args);
 
+// Whether start-up draws into a window that another program gives by its X11
+// id (a preview, or xscreensaver's window): that needs Qt's X11 platform even
+// on a Wayland session, where Qt would otherwise pick its Wayland platform and
+// could reach no X11 window.
+bool drawsIntoX11Window(const CommandLine &cl);
+
 // An X window id: decimal digits, or 0x/0X followed by hexadecimal digits, with a
 // value that fits in 32 bits; no sign, no blanks, nothing else.
 std::optional<std::uint32_t> parseWindowId(std::string_view text);
