@@ -15,13 +15,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "e2e"))
-from harness import BITBTN1, PANEL1, PANEL4, WAIT, Display, end_process, wait_until  # noqa: E402
+from harness import (BITBTN1, LEFT_MONITOR, MONITORS_SCREEN, PANEL1, PANEL4, RIGHT_MONITOR, TILE, WAIT,  # noqa: E402
+                     Display, end_process, geometry_arg, is_background, panel_on, wait_until)
 
 WIN_BIN = os.environ.get("TAVREL_WIN_BIN", "")
 WIN_TEST_BIN = os.environ.get("TAVREL_WIN_TEST_BIN", "")
 LINUX_BIN = os.environ.get("TAVREL_LINUX_BIN", "")
 SLOW = 60.0   # seconds: a Wine program's first window on a loaded machine
 SAVER_TITLE = "The Tavrel Veredidu"
+# Settings with no auto-scroll (speed 0): only the keys move the position.
+NO_AUTO_SCROLL = "[settings]\nspeed=0\npixels=1\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n"
 SEVEN_KEYS = ["speed", "pixels", "topic jump", "resume", "fixed size", "latin", "english"]
 
 
@@ -30,16 +33,18 @@ def mean_difference(a, b):
     return sum(abs(x - y) for x, y in zip(a, b)) / max(1, len(a))
 
 
-class WindowsProgram(unittest.TestCase):
+class WineSession(unittest.TestCase):
     """One X server, window manager and Wine prefix for the whole class; a
     program folder of its own for every test."""
+
+    screen = (1024, 768)
 
     @classmethod
     def setUpClass(cls):
         if not (WIN_BIN and os.path.exists(os.path.join(WIN_BIN, "Tavrel.scr"))):
             raise unittest.SkipTest("TAVREL_WIN_BIN names no folder with Tavrel.scr")
         cls.root = tempfile.mkdtemp(prefix="tavrel-wine-")
-        cls.display = Display(1024, 768)
+        cls.display = Display(*cls.screen)
         cls.env = dict(os.environ, DISPLAY=cls.display.name, HOME=cls.root,
                        WINEPREFIX=os.path.join(cls.root, "prefix"), WINEDEBUG="-all",
                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
@@ -52,6 +57,11 @@ class WindowsProgram(unittest.TestCase):
         subprocess.run(["wineboot", "-i"], env=cls.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
         subprocess.run(["wineserver", "-w"], env=cls.env, timeout=300)
+        cls.prepare_prefix()
+
+    @classmethod
+    def prepare_prefix(cls):
+        pass
 
     @classmethod
     def tearDownClass(cls):
@@ -156,6 +166,10 @@ class WindowsProgram(unittest.TestCase):
                 k, v = line.split("=", 1)
                 keys[k.strip().lower()] = v.strip()
         return keys
+
+
+
+class WindowsProgram(WineSession):
 
     # --- the saver --------------------------------------------------------------------
 
@@ -356,6 +370,60 @@ class WindowsProgram(unittest.TestCase):
         self.assertTrue(lines["SCRNSAVE.EXE"].lower().endswith("\\tavrel.scr"), lines)
         self.assertEqual(lines["SCREENSAVEACTIVE"], "1")
         self.assertIsNone(proc.poll())
+
+
+
+class TwoMonitors(WineSession):
+    """Two RandR monitors of one Xvfb screen. Wine reads monitors through
+    RandR 1.4 outputs and CRTCs, of which Xvfb has one for the whole screen;
+    told not to use RandR, it asks Xinerama, which the X server answers with
+    its RandR monitors. It reads them once, at start: a monitor added or
+    removed later never reaches a Wine program there (no WM_DISPLAYCHANGE)."""
+
+    screen = MONITORS_SCREEN
+
+    @classmethod
+    def prepare_prefix(cls):
+        for name, monitor, output in (("LEFT", LEFT_MONITOR, "screen"), ("*RIGHT", RIGHT_MONITOR, "none")):
+            subprocess.run(["xrandr", "--setmonitor", name, geometry_arg(monitor), output], env=cls.env,
+                           stdout=subprocess.DEVNULL, check=True, timeout=WAIT)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseXRandR", "/t", "REG_SZ",
+                        "/d", "N", "/f"], env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=cls.env, timeout=300)
+
+    def test_panel_on_the_primary_background_on_the_other_and_a_click_there_closes(self):
+        with open(os.path.join(self.folder, "tavrelsvr.ini"), "w") as f:
+            f.write(NO_AUTO_SCROLL)
+        proc = self.wine(self.program, "/s")
+        panel, viewport = panel_on(RIGHT_MONITOR)
+
+        def panel_shown():
+            shot = self.screenshot()
+            return shot.pixel(panel[0] + 520, panel[1] + 30) == (128, 0, 0) and len(shot.colours(*viewport)) > 100
+        if not wait_until(lambda: proc.poll() is not None or panel_shown(), timeout=SLOW, step=0.3) \
+                or proc.poll() is not None:
+            self.fail("no panel with its picture on the primary monitor")
+        if not wait_until(lambda: is_background(self.screenshot(), LEFT_MONITOR), timeout=SLOW, step=0.3):
+            self.fail("the other monitor never showed the background alone")
+        wins = [int(w) for w in self.x("xdotool", "search", "--onlyvisible", "--name", f"^{SAVER_TITLE}$").split()]
+        self.assertEqual(len(wins), 2)
+        saver = [w for w in wins if f"Position: {RIGHT_MONITOR[0]},{RIGHT_MONITOR[1]}" in
+                 self.x("xdotool", "getwindowgeometry", str(w))]
+        self.assertEqual(len(saver), 1)
+        self.assertIn(f"Geometry: {RIGHT_MONITOR[2]}x{RIGHT_MONITOR[3]}",
+                      self.x("xdotool", "getwindowgeometry", str(saver[0])))
+        shot = self.screenshot()
+        self.assertEqual(shot.region(LEFT_MONITOR[0], LEFT_MONITOR[1], TILE, TILE),
+                         shot.region(RIGHT_MONITOR[0], RIGHT_MONITOR[1], TILE, TILE))
+        # The cover took no focus: keys go to the saver's scroll bar.
+        self.assertEqual(self.x("xdotool", "getwindowfocus").strip(), str(saver[0]))
+        self.key("Right", "Right")
+        self.click(LEFT_MONITOR[0] + 700, LEFT_MONITOR[1] + 500)
+        self.assertEqual(self.wait_exit(proc), 0)
+        stores = self.position_stores()
+        self.assertEqual(len(stores), 1)
+        self.assertEqual(self.read_keys(stores[0])["scrollbar1_position"], "4")
 
 
 if __name__ == "__main__":
