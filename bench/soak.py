@@ -5,6 +5,7 @@ own Xvfb with openbox, sampled once a minute for what it holds: resident memory
 server keeps for it (xrestop: windows, GCs, pixmaps and their bytes, other).
 
     soak.py --bin DIR --minutes M SPEED/PIXELS [SPEED/PIXELS ...]
+    soak.py --summary LOG     (the closing figures again, from a run's output)
 
 Each setting runs for M minutes in turn, in a folder of its own (a copy of the
 program and its sections, its own home, runtime and X server). The saver starts
@@ -203,30 +204,60 @@ def run_setting(binary_dir, minutes, speed, pixels, work):
         log.close()
 
 
+def slope_per_hour(values):
+    """Least-squares growth per hour of a series sampled once a minute."""
+    n = len(values)
+    if n < 2:
+        return 0.0
+    mean_x, mean_y = (n - 1) / 2, sum(values) / n
+    sxx = sum((x - mean_x) ** 2 for x in range(n))
+    return 60 * sum((x - mean_x) * (y - mean_y) for x, y in enumerate(values)) / sxx
+
+
 def closing(name, samples):
+    """The closing figures: the first sample (minute 1, after the first wrap)
+    against the last, the range, and the trend (least squares over all samples,
+    which one sample taken during a section load does not sway)."""
     first, last = samples[0], samples[-1]
-    hours = (len(samples) - 1) / 60
-    print(f"{name}: first sample (minute 1, after the first wrap) -> last (minute {len(samples)})")
+    print(f"{name}: {len(samples)} samples; first (minute 1, after the first wrap) -> last")
     for c in COLUMNS:
-        change = last[c] - first[c]
-        per_hour = f"{change / hours:+.1f}/h" if hours > 0 else "-"
-        peak = max(s[c] for s in samples)
-        print(f"  {c:10s} {first[c]:>9d} -> {last[c]:>9d}  change {change:+d} ({per_hour}), peak {peak}")
+        values = [s[c] for s in samples]
+        print(f"  {c:10s} {first[c]:>9d} -> {last[c]:>9d}  change {last[c] - first[c]:+d}, "
+              f"range {min(values)}..{max(values)}, trend {slope_per_hour(values):+.1f}/h")
+
+
+def samples_from_log(path):
+    """The samples a run printed, by setting, read back from its output."""
+    runs = {}
+    with open(path) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == len(COLUMNS) + 3 and re.fullmatch(r"\d+ms/-?\d+px", fields[0]):
+                name = fields[0].replace("ms/", " ms / ").replace("px", " px")
+                runs.setdefault(name, []).append(dict(zip(COLUMNS, map(int, fields[2:-1]))))
+    return runs
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True, help="folder of Tavrel.scr and its sections")
+    parser.add_argument("--bin", help="folder of Tavrel.scr and its sections")
     parser.add_argument("--minutes", type=int, default=30, help="minutes per setting")
-    parser.add_argument("settings", nargs="+", help="SPEED/PIXELS: delay in ms and pixels per tick")
+    parser.add_argument("--summary", metavar="LOG", help="only print the closing figures of a run's output")
+    parser.add_argument("settings", nargs="*", help="SPEED/PIXELS: delay in ms and pixels per tick")
     args = parser.parse_args()
+    if args.summary:
+        for name, samples in samples_from_log(args.summary).items():
+            closing(name, samples)
+        return 0
     settings = []
     for s in args.settings:
         m = re.fullmatch(r"(\d+)/(-?\d+)", s)
         if not m:
             parser.error(f"bad setting {s!r}: want SPEED/PIXELS")
         settings.append((int(m.group(1)), int(m.group(2))))
-    if not os.path.isfile(os.path.join(args.bin, "Tavrel.scr")):
+    if not settings:
+        parser.error("no setting given")
+    if not args.bin or not os.path.isfile(os.path.join(args.bin, "Tavrel.scr")):
         parser.error(f"no Tavrel.scr in {args.bin}")
 
     work = tempfile.mkdtemp(prefix="tavrel-soak-")
