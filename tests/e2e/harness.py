@@ -250,8 +250,7 @@ class E2ETestCase(unittest.TestCase):
         keyboard focus, so that key presses reach it."""
         proc = self.start(*(args or ("/s",)))
         win = self.wait_window(SAVER_TITLE, proc=proc)
-        if not wait_until(lambda: self.focus() == win or proc.poll() is not None) or proc.poll() is not None:
-            self.fail(f"the saver window never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
+        self.wait_focus(win, proc)
         self.wait_picture()
         return proc, win
 
@@ -313,6 +312,14 @@ class E2ETestCase(unittest.TestCase):
     def focus(self):
         out = self.x("xdotool", "getwindowfocus", check=False).strip()
         return int(out) if out.isdigit() else None
+
+    def wait_focus(self, win, proc=None):
+        """Waits until window win holds the keyboard focus, so that key presses
+        reach it; fails if it never does or proc ends first."""
+        if not wait_until(lambda: self.focus() == win or (proc is not None and proc.poll() is not None)) \
+                or (proc is not None and proc.poll() is not None):
+            self.fail(f"window {win} never took the focus"
+                      + (f" (exit {proc.poll()}): {self.stderr_of(proc)}" if proc is not None else ""))
 
     def key(self, *keys):
         self.x("xdotool", "key", "--delay", "50", *keys)

@@ -131,6 +131,18 @@ class WineSession(unittest.TestCase):
         self.wait_picture()
         return proc
 
+    def steady_screenshot(self):
+        """A screenshot once the screen has stopped changing: two shots in a
+        row alike (the saver started with /s stands still until clicked)."""
+        shots = [self.screenshot()]
+
+        def steady():
+            shots.append(self.screenshot())
+            return shots[-1].pixels == shots[-2].pixels
+        if not wait_until(steady, timeout=SLOW, step=0.3):
+            self.fail("the screen never stopped changing")
+        return shots[-1]
+
     def wait_exit(self, proc, timeout=SLOW):
         try:
             return proc.wait(timeout=timeout)
@@ -181,17 +193,12 @@ class WindowsProgram(WineSession):
         self.procs.append(linux)
         self.wait_window(SAVER_TITLE, linux)
         self.wait_picture()
-        time.sleep(1.0)   # the captions and buttons settle
-        reference = self.screenshot()
+        reference = self.steady_screenshot()
         end_process(linux)
-        wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", SAVER_TITLE,
-                                      check=False).strip())
+        if not wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", SAVER_TITLE,
+                                             check=False).strip()):
+            self.fail("the Linux saver's window outlived it")
 
-        started = time.monotonic()
-        self.start_saver()
-        print(f"\nfirst frame with the picture under Wine: {time.monotonic() - started:.2f} s", file=sys.stderr)
-        time.sleep(1.0)
-        shot = self.screenshot()
         left, top = PANEL1[0], PANEL1[1]
         # Same pixels: the tiled background (corners and beside the frame) and
         # the panorama (the same decoder, the same position 0).
@@ -202,12 +209,6 @@ class WindowsProgram(WineSession):
             # The picture down to the scroll bar, which covers its last row.
             "panorama": (PANEL4[0] + 10, PANEL4[1] + 8, PANEL4[2] - 20, 296),
         }
-        if os.environ.get("TAVREL_WIN_SHOTS"):
-            for label, image in (("linux", reference), ("windows", shot)):
-                with open(os.path.join(os.environ["TAVREL_WIN_SHOTS"], label + ".ppm"), "wb") as f:
-                    f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.pixels)
-        for name, rect in exact.items():
-            self.assertEqual(shot.region(*rect), reference.region(*rect), name)
         # Close: drawn by another toolkit, scaled by another filter, fonts of
         # another system. Compared by mean difference per channel.
         close = {
@@ -217,6 +218,28 @@ class WindowsProgram(WineSession):
             "caption strip": (left + 30, top + 372 + 40, 700, 20),
             "close button picture": (BITBTN1[0] + 5, BITBTN1[1] + 2, 44, 28),
         }
+
+        def alike(shot):
+            return all(shot.region(*r) == reference.region(*r) for r in exact.values()) and all(
+                mean_difference(shot.region(*r), reference.region(*r)) < 24 for r in close.values())
+        started = time.monotonic()
+        self.start_saver()
+        print(f"\nfirst frame with the picture under Wine: {time.monotonic() - started:.2f} s", file=sys.stderr)
+        # Compared once the whole window is drawn: the first shot alike, or the
+        # last one taken, whose differences the checks below then name.
+        shots = []
+
+        def drawn():
+            shots.append(self.screenshot())
+            return alike(shots[-1])
+        wait_until(drawn, timeout=SLOW, step=0.3)
+        shot = shots[-1]
+        if os.environ.get("TAVREL_WIN_SHOTS"):
+            for label, image in (("linux", reference), ("windows", shot)):
+                with open(os.path.join(os.environ["TAVREL_WIN_SHOTS"], label + ".ppm"), "wb") as f:
+                    f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.pixels)
+        for name, rect in exact.items():
+            self.assertEqual(shot.region(*rect), reference.region(*rect), name)
         for name, rect in close.items():
             difference = mean_difference(shot.region(*rect), reference.region(*rect))
             self.assertLess(difference, 24, name)
@@ -229,7 +252,6 @@ class WindowsProgram(WineSession):
                 self.click(PANEL4[0] + 300, PANEL4[1] + 150)   # auto-scroll at once
                 if not wait_until(lambda: self.screenshot().region(*PANEL4) != before, timeout=SLOW, step=0.2):
                     self.fail("the picture did not move")
-                time.sleep(0.5)
                 self.click(*where)
                 self.assertEqual(self.wait_exit(proc), 0)
                 stores = self.position_stores()
@@ -276,8 +298,9 @@ class WindowsProgram(WineSession):
         proc = self.wine(self.program, "/s")
         box = self.wait_window("Tavrel.", proc)
         self.key("Return", window=box)
-        wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", "^Tavrel.$",
-                                      check=False).strip())
+        if not wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", "^Tavrel.$",
+                                             check=False).strip(), timeout=SLOW):
+            self.fail("the report did not close on Return")
         self.assertIsNone(proc.poll())
         self.wait_window(SAVER_TITLE, proc)
 
