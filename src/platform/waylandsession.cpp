@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#ifdef TAVREL_WAYLAND_CLIENT
 #include <wayland-client.h>
+#endif
 
 namespace tavrel {
 
+#ifdef TAVREL_WAYLAND_CLIENT
 namespace {
 
 void onGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
@@ -68,6 +71,7 @@ bool dispatchUntil(wl_display *display, const bool *done, std::chrono::steady_cl
 }
 
 } // namespace
+#endif
 
 bool isWaylandSession()
 {
@@ -79,6 +83,10 @@ bool isWaylandSession()
 
 std::optional<std::vector<std::string>> waylandGlobals(int timeoutMs)
 {
+#ifndef TAVREL_WAYLAND_CLIENT
+    (void)timeoutMs;
+    return std::nullopt;
+#else
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     wl_display *display = wl_display_connect(nullptr);
     if (!display)
@@ -98,6 +106,7 @@ std::optional<std::vector<std::string>> waylandGlobals(int timeoutMs)
     if (!answered)
         return std::nullopt;
     return names;
+#endif
 }
 
 bool compositorTellsIdle(int timeoutMs)

@@ -166,11 +166,9 @@ class E2ETestCase(unittest.TestCase):
         os.chmod(self.runtime, 0o700)
         self.program_dir = self.bin_dir
         self._procs = []
-        self.display = Display(*self.screen, extra=self.xvfb_extra)
-        self.addCleanup(self.display.stop)
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "DISPLAY": self.display.name,
+            "DISPLAY": self.start_display(),
             "HOME": self.home,
             "XDG_CONFIG_HOME": self.config,
             "XDG_RUNTIME_DIR": self.runtime,
@@ -180,6 +178,13 @@ class E2ETestCase(unittest.TestCase):
         for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 self.env[name] = os.environ[name]
+
+    def start_display(self):
+        """Starts this test's display server and returns its DISPLAY; a
+        test case for another kind of session starts its own here."""
+        self.display = Display(*self.screen, extra=self.xvfb_extra)
+        self.addCleanup(self.display.stop)
+        return self.display.name
 
     def _dir(self, name):
         path = os.path.join(self.tmp, name)
