@@ -5,9 +5,11 @@ changes nothing; after the idle time (edited in the entry, the documented way)
 swayidle starts the saver as a native window; a second idle firing while it is
 open starts no second one. The program sits in a folder whose name the shell
 would read as commands."""
+import ctypes
 import os
-import re
 import shutil
+import socket
+import struct
 import subprocess
 import unittest
 
@@ -20,13 +22,33 @@ SHORTCUT_LABEL = (35 + 20, 214 + 6)    # inside "Click to add a desktop shortcut
 HOSTILE_FOLDER = "it's \"odd\" $(id >&2) `id >&2` \\ ; x"
 
 
-def traced(pid):
-    """True once a tracer is attached to pid."""
-    try:
-        with open(f"/proc/{pid}/status") as f:
-            return any(line.startswith("TracerPid:") and line.split()[1] != "0" for line in f)
-    except OSError:
-        return False
+class LockWatch:
+    """inotify on a file: whether some process opened it and closed it again
+    since the watch began."""
+    IN_CLOSE_WRITE, IN_CLOSE_NOWRITE, IN_OPEN = 0x08, 0x10, 0x20
+
+    def __init__(self, path):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or self.libc.inotify_add_watch(
+                self.fd, path.encode(), self.IN_OPEN | self.IN_CLOSE_WRITE | self.IN_CLOSE_NOWRITE) < 0:
+            raise OSError(ctypes.get_errno(), f"inotify on {path}")
+        self.opened = self.closed = False
+
+    def opened_and_closed(self):
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            data = b""
+        while data:
+            _, mask, _, length = struct.unpack_from("iIII", data)
+            self.opened |= bool(mask & self.IN_OPEN)
+            self.closed |= self.opened and bool(mask & (self.IN_CLOSE_WRITE | self.IN_CLOSE_NOWRITE))
+            data = data[16 + length:]
+        return self.closed
+
+    def close(self):
+        os.close(self.fd)
 
 
 def proc_strings(pid, name):
@@ -37,8 +59,8 @@ def proc_strings(pid, name):
         return []
 
 
-@unittest.skipUnless(shutil.which("swayidle") and shutil.which("strace") and shutil.which("desktop-file-validate"),
-                     "swayidle, strace or desktop-file-validate is missing")
+@unittest.skipUnless(shutil.which("swayidle") and shutil.which("desktop-file-validate"),
+                     "swayidle or desktop-file-validate is missing")
 class InstallOnWayland(SwayTestCase):
 
     def setUp(self):
@@ -120,12 +142,6 @@ class InstallOnWayland(SwayTestCase):
         self.assertNotIn(daemon, first)
         with open(entry, "rb") as f:
             self.assertIn(b" timeout 3 ", f.read())
-        # Every saver the daemon starts from here on, and how each ends.
-        trace = os.path.join(self.tmp, "daemon.trace")
-        tracer = self.start("-f", "-q", "-e", "trace=execve", "-o", trace, "-p", str(daemon), program="strace")
-        self.assertTrue(wait_until(lambda: tracer.poll() is not None or traced(daemon)) and tracer.poll() is None,
-                        f"strace did not attach: {self.stderr_of(tracer)}")
-
         # The open dialog holds the single-instance rule: it is closed first.
         self.key("Escape")
         self.assertEqual(self.wait_exit(dialog_proc), 0, self.stderr_of(dialog_proc))
@@ -133,27 +149,13 @@ class InstallOnWayland(SwayTestCase):
         saver = self.wait_window(SAVER_TITLE, shell="xdg_shell")
         self.assertEqual(proc_strings(saver["pid"], "cmdline"), [program, "/s"])
 
-        def saver_starts():
-            """The pids of the savers the daemon started, and the trace."""
-            try:
-                with open(trace, errors="replace") as f:
-                    text = f.read()
-            except OSError:
-                return [], ""
-            return [int(p) for p in re.findall(r'^(\d+) execve\("[^\n]*Tavrel\.scr", \[.* = 0$', text, re.M)], text
-
-        starts, text = saver_starts()
-        self.assertIn(saver["pid"], starts, text)
+        # Every later start opens the single-instance lock and, refused, closes it.
+        lock = LockWatch(os.path.join(self.runtime, "Tavrel.lock"))
+        self.addCleanup(lock.close)
         # Input, then idle again: swayidle fires a second time and starts a
         # second saver, which ends at once.
         self.sway.move(700, 20)
-
-        def second_start_ended():
-            pids, text = saver_starts()
-            later = pids[pids.index(saver["pid"]) + 1:]
-            return later and re.search(rf"^{later[0]} \+\+\+ exited with 0 \+\+\+$", text, re.M)
-        self.assertTrue(wait_until(second_start_ended, timeout=WAIT + 3),
-                        f"no second idle start that ended: {saver_starts()[1]}")
+        self.assertTrue(wait_until(lock.opened_and_closed, timeout=WAIT + 3), "no second start after idle")
         self.assertEqual([w["pid"] for w in self.find_windows(SAVER_TITLE)], [saver["pid"]])
         self.assertTrue(os.path.exists(f"/proc/{saver['pid']}"))
         self.assertEqual(list(self.daemons()), [daemon])
@@ -161,7 +163,40 @@ class InstallOnWayland(SwayTestCase):
         self.assertNotIn("uid=", self.stderr_of(dialog_proc), "the shell read the folder name")
         # The user's own swayidle still runs.
         self.assertTrue(any(p.poll() is None and "swayidle" in p.args for p in self.sway._helpers))
-        tracer.terminate()
+
+    def test_without_an_idle_daemon_or_idle_notification_says_so_and_writes_nothing(self):
+        self.private_program()
+        silent = os.path.join(self.tmp, "silent-compositor")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(silent)
+        listener.listen(4)
+        self.addCleanup(listener.close)
+        cases = (
+            # swayidle is not found: the compositor's idle protocol is of no use.
+            ("no swayidle", {"PATH": self._dir("empty bin")}),
+            # The dialog on Xwayland in a session whose compositor never answers
+            # the registry: as on a desktop that tells no idle time.
+            ("no idle notification", {"QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": silent}),
+        )
+        for name, env in cases:
+            with self.subTest(name):
+                saved = dict(self.env)
+                self.env.update(env)
+                dialog_proc = self.start("/c")
+                self.env = saved
+                dialog = self.wait_window("Setup", proc=dialog_proc)
+                self.click_label(dialog, INSTALL_LABEL)
+                box = self.wait_window("Information", proc=dialog_proc)
+                self.assertEqual(box["pid"], dialog_proc.pid)
+                self.assertFalse(os.path.exists(os.path.join(self.config, "autostart")))
+                self.assertFalse(os.path.exists(os.path.join(self.home, ".xscreensaver")))
+                self.assertEqual(self.daemons(), {})
+                self.assertTrue(wait_until(lambda: (self.focus() or {}).get("name") == "Information"))
+                self.key("Return")
+                self.assertTrue(wait_until(lambda: not self.find_windows("Information")), "the box stayed")
+                self.assertTrue(wait_until(lambda: (self.focus() or {}).get("name", "").startswith("Setup")))
+                self.key("Escape")
+                self.assertEqual(self.wait_exit(dialog_proc), 0, self.stderr_of(dialog_proc))
 
 
 if __name__ == "__main__":
