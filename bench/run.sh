@@ -18,7 +18,7 @@ CPU_SECONDS=${TAVREL_CPU_SECONDS:-20}
 CPU_ROUNDS=${TAVREL_CPU_ROUNDS:-2}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON >/dev/null
-ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_scroller bench_firstframe >/dev/null
+ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_scroller bench_floor bench_firstframe >/dev/null
 
 BIN=$BUILD/bin
 B=$BUILD/bench
@@ -62,7 +62,11 @@ cp "$BIN/Tavrel.scr" "$BIN/tavrela.jpg" "$BIN/tavrelb.jpg" "$PROG/"
 for f in "$BIN"/tavrel?@2x.jpg; do [ -e "$f" ] && cp "$f" "$PROG/"; done
 HAVE2X=0
 [ -e "$PROG/tavrela@2x.jpg" ] && HAVE2X=1
-settings() { printf '[settings]\nspeed=%s\npixels=%s\nfixed size=1\n' "$1" "$2" >"$PROG/tavrelsvr.ini"; }
+# CAPTIONS=1 in the caller's environment turns the Latin and English lines on.
+settings() {
+    printf '[settings]\nspeed=%s\npixels=%s\nfixed size=1\nLatin=%s\nEnglish=%s\n' "$1" "$2" \
+        "${CAPTIONS:-0}" "${CAPTIONS:-0}" >"$PROG/tavrelsvr.ini"
+}
 settings 50 1
 
 # A figure that cannot be measured says so and the others still run.
@@ -95,15 +99,18 @@ step rss_mb_2x env QT_SCALE_FACTOR=2 "$B/bench_window" rss "$PROG" 40 2x
 # --- The real program under Xvfb ----------------------------------------------
 # CPU time of a program plus the X server over CPU_SECONDS (both from
 # /proc/<pid>/stat), the program started beforehand by the caller.
-cpu_sample() {   # pid -> prints processor seconds (program + X server)
-    local pid=$1 p0 x0 p1 x1
+# Beside them, the program's context switches (all its threads, voluntary and
+# not): each one is a wake-up of the processor.
+cpu_sample() {   # pid -> prints processor seconds (program, X server) and switches
+    local pid=$1 p0 x0 p1 x1 c0 c1
     ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+    switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
     sleep 3   # start-up and the first section load are not part of the sample
-    p0=$(ticks "$pid") && x0=$(ticks "$XPID") || return 1
+    p0=$(ticks "$pid") && x0=$(ticks "$XPID") && c0=$(switches "$pid") || return 1
     sleep "$CPU_SECONDS"
-    p1=$(ticks "$pid") && x1=$(ticks "$XPID") || return 1
-    awk -v a="$((p1 - p0))" -v x="$((x1 - x0))" -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.3f %.3f\n", a / hz, x / hz }'
+    p1=$(ticks "$pid") && x1=$(ticks "$XPID") && c1=$(switches "$pid") || return 1
+    awk -v a="$((p1 - p0))" -v x="$((x1 - x0))" -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%.3f %.3f %d\n", a / hz, x / hz, c }'
 }
 stop() {
     kill "$@" 2>/dev/null || true
@@ -142,10 +149,10 @@ scroller_cpu() {
 cpu_vs_scroller() {
     local name=$1 delay=$2 step=$3 r s x sp=0 sx=0 rp=0 rx=0
     for ((r = 0; r < CPU_ROUNDS; r++)); do
-        read -r s x < <(saver_cpu "$delay" "$step") || return 1
+        read -r s x _ < <(saver_cpu "$delay" "$step") || return 1
         [ -n "$s" ] || return 1
         sp=$(awk -v a="$sp" -v b="$s" 'BEGIN { print a + b }'); sx=$(awk -v a="$sx" -v b="$x" 'BEGIN { print a + b }')
-        read -r s x < <(scroller_cpu "$delay" "$step") || return 1
+        read -r s x _ < <(scroller_cpu "$delay" "$step") || return 1
         [ -n "$s" ] || return 1
         rp=$(awk -v a="$rp" -v b="$s" 'BEGIN { print a + b }'); rx=$(awk -v a="$rx" -v b="$x" 'BEGIN { print a + b }')
     done
@@ -160,6 +167,47 @@ cpu_vs_scroller() {
 }
 step cpu_vs_scroller_default cpu_vs_scroller cpu_vs_scroller_default 50 1
 step cpu_vs_scroller_fast cpu_vs_scroller cpu_vs_scroller_fast 10 4
+
+# The floor: a bare xcb program that copies the strip on the server's side and
+# sends the uncovered columns, one flush a tick (bench/floor.cpp). The saver
+# with its captions on, as most people run it; the two take turns.
+floor_cpu() {
+    local pid out
+    "$B/bench_floor" "$PROG/tavrela.jpg" "$1" "$2" >"$WORK/floor.log" 2>&1 &
+    pid=$!
+    PIDS+=($pid)
+    out=$(cpu_sample "$pid") || { sed 's/^/  /' "$WORK/floor.log" >&2; stop "$pid"; return 1; }
+    stop "$pid"
+    echo "$out"
+}
+cpu_vs_floor() {
+    local name=$1 delay=$2 step=$3 r s x c sp=0 sx=0 sc=0 fp=0 fx=0 fc=0
+    for ((r = 0; r < CPU_ROUNDS; r++)); do
+        read -r s x c < <(CAPTIONS=1 saver_cpu "$delay" "$step") || return 1
+        [ -n "$s" ] || return 1
+        sp=$(awk -v a="$sp" -v b="$s" 'BEGIN { print a + b }'); sx=$(awk -v a="$sx" -v b="$x" 'BEGIN { print a + b }')
+        sc=$((sc + c))
+        read -r s x c < <(floor_cpu "$delay" "$step") || return 1
+        [ -n "$s" ] || return 1
+        fp=$(awk -v a="$fp" -v b="$s" 'BEGIN { print a + b }'); fx=$(awk -v a="$fx" -v b="$x" 'BEGIN { print a + b }')
+        fc=$((fc + c))
+    done
+    awk -v sp="$sp" -v sx="$sx" -v sc="$sc" -v fp="$fp" -v fx="$fx" -v fc="$fc" \
+        -v t="$((CPU_SECONDS * CPU_ROUNDS))" -v n="$name" -v wake="$4" 'BEGIN {
+        printf "%s_saver_pct: %.2f %%\n", n, sp / t * 100
+        printf "%s_saver_x_pct: %.2f %%\n", n, sx / t * 100
+        printf "%s_floor_pct: %.2f %%\n", n, fp / t * 100
+        printf "%s_floor_x_pct: %.2f %%\n", n, fx / t * 100
+        printf "%s: %.2f ratio\n", n, (sp + sx) / (fp + fx)
+        if (wake) {
+            printf "wakeups_per_s_saver: %.1f /s\n", sc / t
+            printf "wakeups_per_s_floor: %.1f /s\n", fc / t
+            printf "wakeups_per_s: %.2f ratio\n", fc ? sc / fc : 0
+        }
+    }'
+}
+step cpu_vs_floor_default cpu_vs_floor cpu_vs_floor_default 50 1 1
+step cpu_vs_floor_fast cpu_vs_floor cpu_vs_floor_fast 10 4 0
 
 # Start-up: exec to the first frame that shows the picture (run mode, position
 # 0), against a bare Qt program showing one empty window; same server, same run.

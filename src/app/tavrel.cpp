@@ -3,10 +3,9 @@
 // found and watched, shown full screen or embedded. The X11 details live in
 // the platform layer.
 #include "core/errors.h"
-#include "core/idleinhibit.h"
-#include "core/inttext.h"
 #include "core/mode.h"
 #include "core/positionstore.h"
+#include "core/startupplan.h"
 #include "core/uitexts.h"
 #include "platform/idleinhibit.h"
 #include "platform/instanceguard.h"
@@ -145,12 +144,11 @@ CommandLine readArguments(int argc, char **argv) {
     return parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 }
 
-// 2. One instance at a time; the screen-saver daemon's copies (one per
-// monitor, one in its preview) run side by side and are exempt. Null: another
-// instance runs, and this one ends.
-std::unique_ptr<InstanceGuard> takeInstanceGuard(const CommandLine &cl, bool &refused) {
+// 2. One instance at a time, where the plan says so. Null: another instance
+// runs, and this one ends.
+std::unique_ptr<InstanceGuard> takeInstanceGuard(const StartupPlan &plan, bool &refused) {
     refused = false;
-    if (cl.hosted)
+    if (!plan.singleInstance)
         return nullptr;
     auto guard = std::make_unique<InstanceGuard>("Tavrel");
     refused = guard->alreadyRunning();
@@ -185,11 +183,11 @@ double expectedPixelRatio() {
     const double ratio = std::strtod(factor, &end);
     return end && *end == 0 && ratio > 0 ? ratio : 1;
 }
-std::unique_ptr<SectionPreloader> startPreload(const CommandLine &cl) {
+std::unique_ptr<SectionPreloader> startPreload(const StartupPlan &plan) {
     auto preloader = std::make_unique<SectionPreloader>([](const std::string &path, SectionView view) {
         return openSection(path, view);
     });
-    if (cl.mode == ModeRun) {
+    if (plan.window == StartWindow::FullScreen || plan.window == StartWindow::DaemonWindow) {
         const int scale = sectionScaleIn(programDir(), Section::A, expectedPixelRatio());
         preloader->prefetch(programDir() + sectionFileName(Section::A, scale),
                             SectionView{0, StartupViewWidth / scale, scale, /*lookahead*/ false});
@@ -214,11 +212,11 @@ struct HostWindow {
 };
 
 // The host, or the exit code with which start-up ends.
-std::optional<HostWindow> findHostWindow(const CommandLine &cl, int &exitCode) {
+std::optional<HostWindow> findHostWindow(const CommandLine &cl, const StartupPlan &plan, int &exitCode) {
     HostWindow host;
-    if (!cl.hosted && cl.mode != ModePreview)
+    if (plan.window == StartWindow::FullScreen)
         return host;
-    if (cl.hosted) {
+    if (plan.window == StartWindow::DaemonWindow) {
         // Started by the screen-saver daemon: its window, or the root window.
         std::optional<std::uint32_t> id;
         if (cl.hostWindowArg) {
@@ -240,13 +238,9 @@ std::optional<HostWindow> findHostWindow(const CommandLine &cl, int &exitCode) {
         }
         host.id = *id;
     } else {
-        // The preview host's id must be a number: otherwise the start-up itself fails.
-        const std::string text = cl.previewArg.value_or("");
-        try {
-            host.id = static_cast<std::uint32_t>(StrToInt(text));
-        } catch (const Error &e) {
-            applicationError(QString::fromUtf8(e.what()));
-        }
+        if (!plan.startupError.empty())
+            applicationError(QString::fromStdString(plan.startupError));
+        host.id = *plan.previewHost;
     }
     xcb_connection_t *connection = qtX11Connection();
     if (!connection) {
@@ -266,11 +260,13 @@ std::optional<HostWindow> findHostWindow(const CommandLine &cl, int &exitCode) {
 }
 
 // 5. The saver window, its signal handling and its preloads.
-TSaverForm *createSaverWindow(const CommandLine &cl, const HostWindow &host, SectionPreloader *preloader) {
+TSaverForm *createSaverWindow(const CommandLine &cl, const StartupPlan &plan, const HostWindow &host,
+                              SectionPreloader *preloader) {
     SaverOptions options;
     options.mode = cl.mode;
     options.programDir = programDir();
-    options.positionStorePath = positionStorePath();
+    if (plan.keepsPosition)
+        options.positionStorePath = positionStorePath();
     options.loadSection = [preloader](const std::string &path, SectionView view) {
         return preloader->take(path, view);
     };
@@ -279,13 +275,13 @@ TSaverForm *createSaverWindow(const CommandLine &cl, const HostWindow &host, Sec
     options.hosted = cl.hosted;
     if (cl.hosted)
         options.screenSize = host.size;
-    if (host.id != 0) {
-        // Drawn inside another program's window: no boxes, no input.
+    if (plan.errors == ErrorOutlet::StandardError) {
         ErrorReport::setSink([](const QString &message) {
             std::fprintf(stderr, "Tavrel: %s\n", message.toLocal8Bit().constData());
         });
-        qApp->installEventFilter(new InputBlocker(qApp));
     }
+    if (!plan.takesInput)
+        qApp->installEventFilter(new InputBlocker(qApp));
 
     auto *form = new TSaverForm(options);
     form->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -344,9 +340,10 @@ void showFullScreen(TSaverForm *form) {
 
 int run(int argc, char **argv) {
     const CommandLine cl = readArguments(argc, argv);
+    const StartupPlan plan = planStartup(cl);
 
     bool refused = false;
-    const auto guard = takeInstanceGuard(cl, refused);
+    const auto guard = takeInstanceGuard(plan, refused);
     if (refused)
         return 0;
 
@@ -354,7 +351,7 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "Tavrel: no display to show the window on (DISPLAY is not set).\n");
         return 2;
     }
-    const auto preloader = startPreload(cl);
+    const auto preloader = startPreload(plan);
 
     QApplication app(argc, argv);
     // The application title ("Tavrel.") is the error report's caption; it is
@@ -363,24 +360,24 @@ int run(int argc, char **argv) {
     QApplication::setWindowIcon(applicationIcon());
     substituteFonts();
 
-    if (cl.mode == ModeConfigure || cl.mode == ModeConfigureNoArgs)
+    if (plan.window == StartWindow::SettingsDialog)
         return runSettingsDialog(app);
 
     int exitCode = 0;
-    const std::optional<HostWindow> host = findHostWindow(cl, exitCode);
+    const std::optional<HostWindow> host = findHostWindow(cl, plan, exitCode);
     if (!host)
         return exitCode;
 
-    std::unique_ptr<TSaverForm> form(createSaverWindow(cl, *host, preloader.get()));
+    std::unique_ptr<TSaverForm> form(createSaverWindow(cl, plan, *host, preloader.get()));
     if (host->id != 0)
-        showEmbedded(form.get(), *host, cl.hosted);
+        showEmbedded(form.get(), *host, plan.scrollsAtOnce);
     else {
         // A person is watching: the desktop neither blanks nor locks while the window is shown.
-        if (keepsDesktopAwake(cl.mode, cl.hosted))
+        if (plan.keepsDesktopAwake)
             new IdleInhibitor(form.get());
         showFullScreen(form.get());
     }
-    auto watch = watchWindows(form.get(), *host, cl.hosted);
+    auto watch = watchWindows(form.get(), *host, plan.window == StartWindow::DaemonWindow);
 
     const int rc = app.exec();
     keepPositionOnExit(nullptr);

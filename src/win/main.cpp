@@ -1,8 +1,8 @@
 // The Windows program: /s the full-screen saver, /c and no argument the
 // settings dialog, /p HWND a preview inside the host window.
 #include "core/errors.h"
-#include "core/inttext.h"
 #include "core/mode.h"
+#include "core/startupplan.h"
 #include "core/uitexts.h"
 #include "platform/win32/winpaths.h"
 #include "platform/win32/winservices.h"
@@ -41,17 +41,23 @@ int applicationError(const std::string &message)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    const CommandLine cl = parseCommandLine(arguments());
+    CommandLine cl = parseCommandLine(arguments());
+    // No screen-saver daemon on Windows gives a window to draw into: its words
+    // run the saver as /s does.
+    cl.hosted = false;
+    cl.hostRoot = false;
+    cl.hostWindowArg.reset();
+    const StartupPlan plan = planStartup(cl);
 
     // One copy at a time: a second start ends at once.
     InstanceMutex mutex;
-    if (!mutex.first())
+    if (plan.singleInstance && !mutex.first())
         return 0;
 
     const std::string programDir = programFolder();
     const std::string settingsDir = settingsFolder(programDir, "tavrelsvr.ini");
 
-    if (cl.mode == ModeConfigure || cl.mode == ModeConfigureNoArgs) {
+    if (plan.window == StartWindow::SettingsDialog) {
         runSetupDialog(nullptr, programDir, settingsDir, false);
         return 0;
     }
@@ -60,19 +66,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     options.mode = cl.mode;
     options.programDir = programDir;
     options.settingsDir = settingsDir;
-    if (cl.mode == ModePreview) {
-        // The host's handle must be a number naming a window: otherwise the start-up fails.
-        const std::string text = cl.previewArg.value_or("");
-        try {
-            options.host = reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<std::uint32_t>(StrToInt(text))));
-        } catch (const Error &e) {
-            return applicationError(e.what());
-        }
+    options.errors = plan.errors;
+    if (plan.window == StartWindow::Preview) {
+        if (!plan.startupError.empty())
+            return applicationError(plan.startupError);
+        options.host = reinterpret_cast<HWND>(static_cast<INT_PTR>(*plan.previewHost));
         if (!IsWindow(options.host))
-            return applicationError("'" + text + "' is not a window handle");
-    } else {
-        options.positionStorePath = positionStorePath();
+            return applicationError(noSuchWindowMessage(cl.previewArg.value_or("")));
     }
+    if (plan.keepsPosition)
+        options.positionStorePath = positionStorePath();
 
     SaverWindow window(options);
     if (!window.create())

@@ -15,6 +15,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tavrel::win {
 
@@ -320,8 +321,11 @@ void SaverWindow::closeSaver()
 
 void SaverWindow::report(const std::string &message)
 {
-    if (m_options.mode == ModePreview)
-        return;   // inside another program's window: no boxes
+    if (m_options.errors == ErrorOutlet::StandardError) {
+        // Inside another program's window: no boxes.
+        std::fprintf(stderr, "Tavrel: %s\n", message.c_str());
+        return;
+    }
     MessageBoxW(m_hwnd, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 

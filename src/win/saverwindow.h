@@ -8,6 +8,7 @@
 #include "core/design.h"
 #include "core/layout.h"
 #include "core/mode.h"
+#include "core/startupplan.h"
 #include "core/saverstate.h"
 #include "core/sectionmodel.h"
 #include "core/settings.h"
@@ -28,6 +29,7 @@ struct SaverOptions {
     std::string programDir;            // ending in a backslash
     std::string settingsDir;           // where tavrelsvr.ini is read
     std::string positionStorePath;     // empty: no position kept
+    ErrorOutlet errors = ErrorOutlet::Box;
 };
 
 class SaverWindow final : private SectionHost {

@@ -230,8 +230,9 @@ TEST(AtomicWriter, refusesToReplaceWhatIsNotAFile)
             EXPECT_EQ(after.st_mode, before.st_mode) << c.why;
             EXPECT_EQ(after.st_ino, before.st_ino) << c.why;
             EXPECT_EQ(after.st_rdev, before.st_rdev) << c.why;
-            if (c.throughLink)
+            if (c.throughLink) {
                 EXPECT_TRUE(std::filesystem::is_symlink(path)) << c.why;
+            }
             EXPECT_EQ(tmp.names().size(), c.throughLink ? 2u : 1u) << c.why << ": a temporary was left";
         }
     }
