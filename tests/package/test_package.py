@@ -97,8 +97,11 @@ class DebianPackage(E2ETestCase):
 
         for entry in ("/usr/share/applications/tavrel-settings.desktop",
                       "/usr/share/applications/screensavers/tavrel.desktop"):
+            # Errors and warnings fail; a hint (the MATE entry's lone category
+            # "Screensaver", which MATE requires) does not.
             r = run("desktop-file-validate", entry)
-            self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""), entry)
+            problems = [line for line in (r.stdout + r.stderr).splitlines() if ": hint: " not in line]
+            self.assertEqual((r.returncode, problems), (0, []), entry)
         self.check_settings_dialog_from_the_menu_entry()
         self.check_saver()
         self.check_xscreensaver_settings_reads_the_description()
