@@ -6,12 +6,17 @@
 #include "platform/posixfiles.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/waylandsession.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tavrel {
@@ -35,7 +40,96 @@ std::string readConfig(const std::string &path)
     return {};
 }
 
+// An autostart entry is a few hundred bytes.
+constexpr std::size_t MaxEntrySize = 64 * 1024;
+
+// The NUL-separated strings of a /proc file (cmdline, environ); empty when it
+// cannot be read (the process ended, or is not ours to read).
+std::vector<std::string> procStrings(const std::string &path)
+{
+    std::optional<std::string> text;
+    try {
+        text = readRegularFile(path, 1024 * 1024);
+    } catch (const Error &) {
+        return {};
+    }
+    std::vector<std::string> out;
+    if (!text)
+        return out;
+    std::size_t start = 0;
+    while (start < text->size()) {
+        std::size_t end = text->find('\0', start);
+        if (end == std::string::npos)
+            end = text->size();
+        out.push_back(text->substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Puts the Wayland route's plan in place: the entry (left alone when its text
+// would not change), then the daemon of this session.
+void applyIdlePlan(const InstallPlan &plan, const std::optional<std::string> &existingEntry)
+{
+    const std::string entryPath = autostartEntryPath();
+    if (existingEntry != plan.autostartEntry) {
+        std::error_code ec;
+        std::filesystem::create_directories(configDir() + "/autostart", ec);
+        if (ec)
+            throw WriteError(entryPath);
+        replaceFileAtomically(entryPath, plan.autostartEntry);
+    }
+    const DaemonSteps steps = planIdleDaemon(sessionIdleDaemons(), plan.idleDaemon);
+    for (const int pid : steps.end)
+        ::kill(pid, SIGTERM);
+    if (steps.start && !startDetached(plan.idleDaemon))
+        throw Error("swayidle could not be started");
+}
+
 } // namespace
+
+std::string autostartEntryPath()
+{
+    return configDir() + "/autostart/" + AutostartFileName;
+}
+
+std::vector<RunningDaemon> sessionIdleDaemons()
+{
+    const char *ownDisplay = std::getenv("WAYLAND_DISPLAY");
+    const std::string wanted = std::string("WAYLAND_DISPLAY=") + (ownDisplay ? ownDisplay : "");
+    std::vector<RunningDaemon> found;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent *e = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == ::getpid())
+            continue;
+        const std::string dir = std::string("/proc/") + e->d_name;
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::getuid())
+            continue;
+        std::vector<std::string> argv = procStrings(dir + "/cmdline");
+        if (argv.empty())
+            continue;
+        const auto slash = argv[0].rfind('/');
+        if ((slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1)) != "swayidle")
+            continue;
+        // Another Wayland session of the same user has its own daemon.
+        bool sameSession = !ownDisplay;
+        for (const std::string &var : procStrings(dir + "/environ")) {
+            if (var.compare(0, 16, "WAYLAND_DISPLAY=") == 0) {
+                sameSession = var == wanted;
+                break;
+            }
+        }
+        if (sameSession)
+            found.push_back({static_cast<int>(pid), std::move(argv)});
+    }
+    ::closedir(proc);
+    return found;
+}
 
 std::string xscreensaverFilePath()
 {
@@ -48,8 +142,25 @@ bool scrFileExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool installScreenSaver(const std::string &scrPath)
+InstallOutcome installScreenSaver(const std::string &scrPath)
 {
+    if (isWaylandSession()) {
+        WaylandFacts facts;
+        facts.session = true;
+        facts.idleProtocol = compositorTellsIdle();
+        facts.swayidle = !findInPath("swayidle").empty();
+        facts.programPath = scrPath;
+        if (facts.idleProtocol && facts.swayidle)
+            facts.existingEntry = readRegularFile(autostartEntryPath(), MaxEntrySize);
+        const InstallPlan plan = planInstall({}, {}, facts);
+        if (plan.route == InstallRoute::WaylandNoIdleProtocol)
+            return InstallOutcome::NoIdleProtocol;
+        if (plan.route == InstallRoute::WaylandNoSwayidle)
+            return InstallOutcome::NoIdleDaemon;
+        applyIdlePlan(plan, facts.existingEntry);
+        return InstallOutcome::Installed;
+    }
+
     // xscreensaver 6 calls its settings window xscreensaver-settings; older
     // releases call it xscreensaver-demo.
     std::string xscreensaverSettings;
@@ -65,7 +176,7 @@ bool installScreenSaver(const std::string &scrPath)
     found.xfce = !findInPath("xfce4-screensaver").empty();
     const InstallPlan plan = planInstall(found, xscreensaverSettings);
     if (plan.noDaemon)
-        return false;
+        return InstallOutcome::NoDaemon;
 
     if (plan.xscreensaverFile) {
         const std::string path = xscreensaverFilePath();
@@ -74,7 +185,7 @@ bool installScreenSaver(const std::string &scrPath)
     }
     if (!plan.settingsProgram.empty())
         startDetached({plan.settingsProgram});
-    return true;
+    return InstallOutcome::Installed;
 }
 
 } // namespace tavrel

@@ -1,18 +1,34 @@
 #pragma once
+#include "core/saverinstall.h"
+
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
-// Hands `scrPath` to the screen-saver daemon installed here (found in $PATH):
-// registers it with xscreensaver as the current display mode, by editing
-// ~/.xscreensaver (made when missing; replaced in one step, so a failed write
-// leaves it as it was), then opens the settings window of xscreensaver, or of
-// mate-screensaver or xfce4-screensaver (which list the saver from the
-// installed desktop entry), without waiting for it. Returns false, having
-// written nothing, when no supported daemon is installed.
+// Hands `scrPath` to the desktop, by the route planInstall picks.
+// On an X11 session, to the screen-saver daemon installed here (found in
+// $PATH): registers it with xscreensaver as the current display mode, by
+// editing ~/.xscreensaver (made when missing; replaced in one step, so a
+// failed write leaves it as it was), then opens the settings window of
+// xscreensaver, or of mate-screensaver or xfce4-screensaver (which list the
+// saver from the installed desktop entry), without waiting for it.
+// On a Wayland session whose compositor tells idle time, writes the autostart
+// entry (autostartEntryPath(); left as it is when its text would not change)
+// and starts its swayidle now, detached, unless that very daemon already runs
+// in this session; a daemon of the saver with other arguments is ended first.
+// Returns NoDaemon, NoIdleProtocol or NoIdleDaemon, having written nothing,
+// where there is nothing to hand the saver to.
 // Throws WriteError when a file cannot be written, and Error when an existing
-// file cannot be read or the path cannot be registered.
-bool installScreenSaver(const std::string &scrPath);
+// file cannot be read, the path cannot be registered or swayidle cannot start.
+InstallOutcome installScreenSaver(const std::string &scrPath);
+
+// The autostart entry on a Wayland session: $XDG_CONFIG_HOME/autostart/tavrel-screensaver.desktop.
+std::string autostartEntryPath();
+
+// The swayidle processes of this user in this Wayland session (the same
+// WAYLAND_DISPLAY), read from /proc.
+std::vector<RunningDaemon> sessionIdleDaemons();
 
 // The xscreensaver file installScreenSaver edits: $HOME/.xscreensaver.
 std::string xscreensaverFilePath();

@@ -146,9 +146,7 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     };
     s.writeDesktopLauncher = [] { tavrel::writeDesktopLauncher(tavrel::executablePath()); };
     s.scrFileExists = [](const std::string &path) { return tavrel::scrFileExists(path); };
-    s.installScreenSaver = [](const std::string &path) {
-        return tavrel::installScreenSaver(path) ? InstallOutcome::Installed : InstallOutcome::NoDaemon;
-    };
+    s.installScreenSaver = [](const std::string &path) { return tavrel::installScreenSaver(path); };
     s.quitProgram = [] { QCoreApplication::quit(); };
     return s;
 }

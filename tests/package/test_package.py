@@ -1,6 +1,6 @@
 """The Debian package, for real: built with CPack from this build, checked by
 lintian, installed with apt-get, used by an ordinary user (the settings dialog
-from its menu entry saves that user's settings, the saver runs, xscreensaver's
+from its menu entry saves that user's settings, the saver runs from the entry's action, xscreensaver's
 settings window reads the description), then purged, leaving nothing of it.
 
 It installs into /usr, so it runs as root only. A package left installed by an
@@ -68,8 +68,9 @@ def installed():
 
 
 @unittest.skipUnless(os.geteuid() == 0, "installing a package needs root")
-@unittest.skipUnless(all(shutil.which(t) for t in ("cpack", "apt-get", "dpkg", "lintian", "setpriv")),
-                     "cpack, apt-get, dpkg, lintian or setpriv is missing")
+@unittest.skipUnless(all(shutil.which(t) for t in ("cpack", "apt-get", "dpkg", "lintian", "setpriv",
+                                                  "desktop-file-validate")),
+                     "cpack, apt-get, dpkg, lintian, setpriv or desktop-file-validate is missing")
 class DebianPackage(E2ETestCase):
     xvfb_extra = ("-ac",)     # the program runs as another user
 
@@ -109,6 +110,9 @@ class DebianPackage(E2ETestCase):
         tags = r.stdout.splitlines()
         print("lintian:", *tags, sep="\n  ")
         self.assertEqual([t for t in tags if t.startswith("E:")], [], r.stdout + r.stderr)
+        # What starts the saver on an idle Wayland desktop comes with it by default.
+        recommends = run("dpkg-deb", "-f", self.deb, "Recommends").stdout
+        self.assertIn("swayidle", [d.strip() for d in recommends.split(",")])
 
         r = apt_get("install", "-y", "--no-install-recommends", self.deb)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
@@ -117,6 +121,13 @@ class DebianPackage(E2ETestCase):
             self.assertIn(path, files)
             self.assertTrue(os.path.isfile(path), path)
 
+        for entry in ("/usr/share/applications/tavrel-settings.desktop",
+                      "/usr/share/applications/screensavers/tavrel.desktop"):
+            # Errors and warnings fail; a hint (the MATE entry's lone category
+            # "Screensaver", which MATE requires) does not.
+            r = run("desktop-file-validate", entry)
+            problems = [line for line in (r.stdout + r.stderr).splitlines() if ": hint: " not in line]
+            self.assertEqual((r.returncode, problems), (0, []), entry)
         self.check_settings_dialog_from_the_menu_entry()
         self.check_saver()
         self.check_xscreensaver_settings_reads_the_description()
@@ -150,7 +161,15 @@ class DebianPackage(E2ETestCase):
         self.assertEqual([n for n in os.listdir(PROGRAM_DIR) if n.lower().endswith(".ini")], [])
 
     def check_saver(self):
-        saver = self.as_user(f"{PROGRAM_DIR}/Tavrel.scr", "/s")
+        """Started by the menu entry's action "Start the screen saver", as
+        desktops without a desktop folder offer it."""
+        with open("/usr/share/applications/tavrel-settings.desktop") as f:
+            text = f.read()
+        self.assertIn("\nActions=saver;\n", text)
+        action = text[text.index("\n[Desktop Action saver]\n"):]
+        exec_line = next(line for line in action.splitlines() if line.startswith("Exec="))
+        self.assertEqual(shlex.split(exec_line[len("Exec="):]), [f"{PROGRAM_DIR}/Tavrel.scr", "/s"])
+        saver = self.as_user(*shlex.split(exec_line[len("Exec="):]))
         self.wait_window(SAVER_TITLE, proc=saver)
         self.wait_picture()
         self.click(BITBTN1[0] + BITBTN1[2] // 2, BITBTN1[1] + BITBTN1[3] // 2)

@@ -6,6 +6,8 @@
 #include "core/errors.h"
 #include "core/xscreensaverconfig.h"
 #include "platform/instanceguard.h"
+#include "platform/process.h"
+#include "platform/waylandsession.h"
 
 #include "records.h"
 
@@ -17,6 +19,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tavrel;
@@ -44,6 +49,11 @@ protected:
         m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("HOME", m_home.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home + "/.config").c_str(), 1);
+        // An X11 session unless a test says otherwise.
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("WAYLAND_SOCKET");
+        unsetenv("XDG_SESSION_TYPE");
         fs::create_directories(m_home + "/bin");
         // The settings window stand-in records its arguments and where its
         // descriptors lead.
@@ -135,4 +145,108 @@ TEST_F(InstallTest, ScrFileExistsOnlyForRegularFiles)
     EXPECT_FALSE(scrFileExists(m_home + "/Folder.scr"));
     EXPECT_FALSE(scrFileExists(m_home + "/Missing.scr"));
     EXPECT_FALSE(scrFileExists(""));
+}
+
+// --- Wayland sessions ------------------------------------------------------------------
+
+// A Wayland session whose compositor does not answer: none listening, one that
+// accepts and never speaks, one whose connection is already closed. The
+// registry check gives up and the install says the desktop tells no idle time,
+// writing nothing and starting nothing.
+TEST_F(InstallTest, WaylandWithoutAnAnsweringCompositorWritesNothing)
+{
+    // swayidle is there, so only the missing idle protocol can stop the install.
+    fs::create_symlink("/bin/true", m_home + "/bin/swayidle");
+    const std::string silentPath = m_home + "/wayland-silent";
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", silentPath.c_str());
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+
+    struct Case {
+        const char *name;
+        std::string display;   // WAYLAND_DISPLAY
+        bool closedSocket;     // WAYLAND_SOCKET: a connection whose other end is closed
+    } const cases[] = {
+        {"no compositor at the name", "wayland-none", false},
+        {"a compositor that never answers", silentPath, false},
+        {"a connection closed at once", "", true},
+    };
+    for (const Case &c : cases) {
+        setenv("WAYLAND_DISPLAY", c.display.c_str(), 1);
+        if (c.closedSocket) {
+            int pair[2];
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+            ::close(pair[1]);
+            setenv("WAYLAND_SOCKET", std::to_string(pair[0]).c_str(), 1);
+        }
+        EXPECT_EQ(waylandGlobals(300), std::nullopt) << c.name;
+        if (c.closedSocket) {
+            int pair[2];
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+            ::close(pair[1]);
+            setenv("WAYLAND_SOCKET", std::to_string(pair[0]).c_str(), 1);
+        }
+        EXPECT_EQ(installScreenSaver("/opt/tavrel/Tavrel.scr"), InstallOutcome::NoIdleProtocol) << c.name;
+        EXPECT_FALSE(fs::exists(m_home + "/.config/autostart")) << c.name;
+        EXPECT_FALSE(fs::exists(m_home + "/.xscreensaver")) << c.name;
+        unsetenv("WAYLAND_SOCKET");
+    }
+    ::close(silent);
+    // XDG_SESSION_TYPE alone makes a Wayland session too: no X11 daemon is handed the saver.
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("XDG_SESSION_TYPE", "wayland", 1);
+    EXPECT_EQ(installScreenSaver("/opt/tavrel/Tavrel.scr"), InstallOutcome::NoIdleProtocol);
+    EXPECT_TRUE(settingsRecords(0).empty());
+}
+
+// swayidle runs its command through sh -c. For program folders whose names
+// would run something else if the shell read them, the real shell starts the
+// program in that folder with "/s" and nothing else, and the autostart entry
+// holding the command passes desktop-file-validate.
+TEST_F(InstallTest, HostileProgramFoldersStartOnlyTheProgram)
+{
+    const std::string validator = findInPath("desktop-file-validate");
+    const std::string pwned = m_home + "/pwned";
+    const std::string names[] = {
+        "it's mine",
+        "$(touch " + pwned + ")",
+        "`touch " + pwned + "`",
+        "'; touch " + pwned + "; '",
+        "\"; touch " + pwned + "; \"",
+        "a\\' b \\\\ c",
+        "new\nline; touch " + pwned,
+        "$HOME ${IFS} * ? ~ & | > x < y #",
+        "100% %f %%",
+    };
+    int n = 0;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const std::string folder = m_home + "/p" + std::to_string(++n) + "/" + name;
+        fs::create_directories(folder);
+        const std::string program = folder + "/Tavrel.scr";
+        const std::string record = m_home + "/record";
+        std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" << record << "'\n";
+        fs::permissions(program, fs::perms::owner_all);
+        fs::remove(record);
+
+        const auto ran = runAndCapture({"/bin/sh", "-c", idleSaverCommand(program)}, 20000);
+        ASSERT_TRUE(ran.has_value());
+        EXPECT_EQ(readFile(record), program + "|/s|");
+        EXPECT_FALSE(fs::exists(pwned));
+
+        if (validator.empty())
+            continue;
+        const std::string entry = m_home + "/entry.desktop";
+        std::ofstream(entry, std::ios::trunc) << autostartEntryText(program, DefaultIdleSeconds);
+        const auto report = runAndCapture({validator, entry}, 20000);
+        EXPECT_TRUE(report.has_value()) << "desktop-file-validate refused:\n" << readFile(entry);
+        if (report) {
+            EXPECT_EQ(*report, "");
+        }
+    }
+    if (validator.empty())
+        GTEST_SKIP() << "desktop-file-validate is not installed; only the shell was checked";
 }

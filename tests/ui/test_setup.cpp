@@ -490,6 +490,10 @@ private slots:
                                                              << QStringLiteral("Screensaver file Tavrel.scr not found");
         QTest::newRow("without a screen-saver program the user is told")
             << true << int(InstallOutcome::NoDaemon) << QString::fromLatin1(NoScreenSaverDaemonMessage);
+        QTest::newRow("a Wayland desktop without idle notification is named")
+            << true << int(InstallOutcome::NoIdleProtocol) << QString::fromLatin1(NoIdleProtocolMessage);
+        QTest::newRow("a Wayland desktop without swayidle is named")
+            << true << int(InstallOutcome::NoIdleDaemon) << QString::fromLatin1(NoIdleDaemonMessage);
     }
     void installation() {
         QFETCH(bool, scrPresent);

@@ -1,0 +1,203 @@
+"""The settings dialog's install label on a Wayland session (a sway of the
+test's own, whose compositor lists an idle-notification protocol): it writes
+the autostart entry and starts swayidle in the session at once; a second click
+changes nothing; after the idle time (edited in the entry, the documented way)
+swayidle starts the saver as a native window; a second idle firing while it is
+open starts no second one. The program sits in a folder whose name the shell
+would read as commands."""
+import ctypes
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import unittest
+
+from harness import SAVER_TITLE, WAIT, wait_until
+from swayharness import SwayTestCase
+
+INSTALL_LABEL = (35 + 20, 232 + 6)     # inside "Click to install as current screensaver", client coordinates
+SHORTCUT_LABEL = (35 + 20, 214 + 6)    # inside "Click to add a desktop shortcut"
+# Each would print "uid=..." on the daemon's error output (the dialog's) if the shell read it.
+HOSTILE_FOLDER = "it's \"odd\" $(id >&2) `id >&2` \\ ; x"
+
+
+class LockWatch:
+    """inotify on a file: whether some process opened it and closed it again
+    since the watch began."""
+    IN_CLOSE_WRITE, IN_CLOSE_NOWRITE, IN_OPEN = 0x08, 0x10, 0x20
+
+    def __init__(self, path):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or self.libc.inotify_add_watch(
+                self.fd, path.encode(), self.IN_OPEN | self.IN_CLOSE_WRITE | self.IN_CLOSE_NOWRITE) < 0:
+            raise OSError(ctypes.get_errno(), f"inotify on {path}")
+        self.opened = self.closed = False
+
+    def opened_and_closed(self):
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            data = b""
+        while data:
+            _, mask, _, length = struct.unpack_from("iIII", data)
+            self.opened |= bool(mask & self.IN_OPEN)
+            self.closed |= self.opened and bool(mask & (self.IN_CLOSE_WRITE | self.IN_CLOSE_NOWRITE))
+            data = data[16 + length:]
+        return self.closed
+
+    def close(self):
+        os.close(self.fd)
+
+
+def proc_strings(pid, name):
+    try:
+        with open(f"/proc/{pid}/{name}", "rb") as f:
+            return [s.decode(errors="replace") for s in f.read().split(b"\0") if s]
+    except OSError:
+        return []
+
+
+@unittest.skipUnless(shutil.which("swayidle") and shutil.which("desktop-file-validate"),
+                     "swayidle or desktop-file-validate is missing")
+class InstallOnWayland(SwayTestCase):
+
+    def setUp(self):
+        super().setUp()
+        # Whatever the test's programs start (the daemon, the savers it starts)
+        # carries this test's HOME; ended by id when the test ends.
+        self.addCleanup(self.end_started_here)
+
+    def started_here(self, program=None):
+        """Pids of the processes carrying this test's HOME, of `program`
+        (the basename of argv[0]) when given."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            if f"HOME={self.home}" not in proc_strings(pid, "environ"):
+                continue
+            argv = proc_strings(pid, "cmdline")
+            if program is None or (argv and os.path.basename(argv[0]) == program):
+                found.append(int(pid))
+        return found
+
+    def end_started_here(self):
+        for pid in self.started_here():
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
+
+    def daemons(self):
+        """{pid: argv} of the swayidle processes this test's dialog started."""
+        return {pid: proc_strings(pid, "cmdline") for pid in self.started_here("swayidle")}
+
+    def click_label(self, dialog, label):
+        x, y = dialog["content"][0] + label[0], dialog["content"][1] + label[1]
+        self.sway.click(x, y)
+
+    def test_install_starts_swayidle_which_starts_the_saver_once(self):
+        program_dir = self.private_program(folder=HOSTILE_FOLDER)
+        program = os.path.join(program_dir, "Tavrel.scr")
+        command = "exec '" + program.replace("'", "'\\''") + "' /s"
+        entry = os.path.join(self.config, "autostart", "tavrel-screensaver.desktop")
+        launcher = os.path.join(self.home, "Desktop", "Run Tavrel Veredidu.desktop")
+        # A swayidle of the user's own, which the label leaves alone.
+        self.sway.watch_idle(3600)
+
+        dialog_proc = self.start("/c")
+        dialog = self.wait_window("Setup", proc=dialog_proc)
+        self.assertEqual(dialog["shell"], "xdg_shell")
+
+        # First click: the entry, and its daemon running in the session.
+        self.click_label(dialog, INSTALL_LABEL)
+        first = wait_until(lambda: os.path.exists(entry) and self.daemons())
+        self.assertTrue(first, f"no entry or no swayidle: {self.stderr_of(dialog_proc)}")
+        self.assertEqual(list(first.values()), [["swayidle", "timeout", "600", command]])
+        r = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True, timeout=WAIT)
+        self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
+        with open(entry, "rb") as f:
+            written = f.read()
+        stat = os.stat(entry)
+
+        # Second click, then the shortcut label: once the launcher is there, the
+        # second click was handled too. It changed nothing.
+        self.click_label(dialog, INSTALL_LABEL)
+        self.click_label(dialog, SHORTCUT_LABEL)
+        self.assertTrue(wait_until(lambda: os.path.exists(launcher)), "the shortcut label was not handled")
+        with open(entry, "rb") as f:
+            self.assertEqual(f.read(), written)
+        self.assertEqual((os.stat(entry).st_ino, os.stat(entry).st_mtime_ns), (stat.st_ino, stat.st_mtime_ns))
+        self.assertEqual(self.daemons(), first)
+        self.assertFalse(self.find_windows("Information"))
+
+        # A short idle time, the documented way: the entry's timeout, then a click.
+        with open(entry, "wb") as f:
+            f.write(written.replace(b" timeout 600 ", b" timeout 3 "))
+        self.click_label(dialog, INSTALL_LABEL)
+        short = wait_until(lambda: (lambda d: d if list(d.values()) == [["swayidle", "timeout", "3", command]]
+                                    else None)(self.daemons()))
+        self.assertTrue(short, f"the daemon was not replaced: {self.daemons()}")
+        daemon = next(iter(short))
+        self.assertNotIn(daemon, first)
+        with open(entry, "rb") as f:
+            self.assertIn(b" timeout 3 ", f.read())
+        # The open dialog holds the single-instance rule: it is closed first.
+        self.key("Escape")
+        self.assertEqual(self.wait_exit(dialog_proc), 0, self.stderr_of(dialog_proc))
+
+        saver = self.wait_window(SAVER_TITLE, shell="xdg_shell")
+        self.assertEqual(proc_strings(saver["pid"], "cmdline"), [program, "/s"])
+
+        # Every later start opens the single-instance lock and, refused, closes it.
+        lock = LockWatch(os.path.join(self.runtime, "Tavrel.lock"))
+        self.addCleanup(lock.close)
+        # Input, then idle again: swayidle fires a second time and starts a
+        # second saver, which ends at once.
+        self.sway.move(700, 20)
+        self.assertTrue(wait_until(lock.opened_and_closed, timeout=WAIT + 3), "no second start after idle")
+        self.assertEqual([w["pid"] for w in self.find_windows(SAVER_TITLE)], [saver["pid"]])
+        self.assertTrue(os.path.exists(f"/proc/{saver['pid']}"))
+        self.assertEqual(list(self.daemons()), [daemon])
+        # The daemon and the savers write on the dialog's error output.
+        self.assertNotIn("uid=", self.stderr_of(dialog_proc), "the shell read the folder name")
+        # The user's own swayidle still runs.
+        self.assertTrue(any(p.poll() is None and "swayidle" in p.args for p in self.sway._helpers))
+
+    def test_without_an_idle_daemon_or_idle_notification_says_so_and_writes_nothing(self):
+        self.private_program()
+        silent = os.path.join(self.tmp, "silent-compositor")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(silent)
+        listener.listen(4)
+        self.addCleanup(listener.close)
+        cases = (
+            # swayidle is not found: the compositor's idle protocol is of no use.
+            ("no swayidle", {"PATH": self._dir("empty bin")}),
+            # The dialog on Xwayland in a session whose compositor never answers
+            # the registry: as on a desktop that tells no idle time.
+            ("no idle notification", {"QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": silent}),
+        )
+        for name, env in cases:
+            with self.subTest(name):
+                saved = dict(self.env)
+                self.env.update(env)
+                dialog_proc = self.start("/c")
+                self.env = saved
+                dialog = self.wait_window("Setup", proc=dialog_proc)
+                self.click_label(dialog, INSTALL_LABEL)
+                box = self.wait_window("Information", proc=dialog_proc)
+                self.assertEqual(box["pid"], dialog_proc.pid)
+                self.assertFalse(os.path.exists(os.path.join(self.config, "autostart")))
+                self.assertFalse(os.path.exists(os.path.join(self.home, ".xscreensaver")))
+                self.assertEqual(self.daemons(), {})
+                self.assertTrue(wait_until(lambda: (self.focus() or {}).get("name") == "Information"))
+                self.key("Return")
+                self.assertTrue(wait_until(lambda: not self.find_windows("Information")), "the box stayed")
+                self.assertTrue(wait_until(lambda: (self.focus() or {}).get("name", "").startswith("Setup")))
+                self.key("Escape")
+                self.assertEqual(self.wait_exit(dialog_proc), 0, self.stderr_of(dialog_proc))
+
+
+if __name__ == "__main__":
+    unittest.main()
