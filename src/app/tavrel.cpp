@@ -304,7 +304,9 @@ std::unique_ptr<X11WindowWatch> watchWindows(TSaverForm *form, const HostWindow 
         X11WindowWatch::Handlers{
             [form] {
                 form->closeAction();
-                QCoreApplication::exit(0);
+                // Queued: a window found gone as the watch starts is reported
+                // before the event loop runs, where exit() alone does nothing.
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             },
             [form, followHostSize](int width, int height) {
                 if (followHostSize && (width != form->width() || height != form->height()))

@@ -243,7 +243,7 @@ class E2ETestCase(unittest.TestCase):
         try:
             return proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            self.fail(f"{proc.args} still runs after {timeout} s")
+            self.fail(f"{proc.args} still runs after {timeout} s: {self.stderr_of(proc)}")
 
     def start_saver(self, *args):
         """Starts the full-screen saver and waits until its window holds the
