@@ -304,9 +304,7 @@ std::unique_ptr<X11WindowWatch> watchWindows(TSaverForm *form, const HostWindow 
         X11WindowWatch::Handlers{
             [form] {
                 form->closeAction();
-                // Queued: a window found gone as the watch starts is reported
-                // before the event loop runs, where exit() alone does nothing.
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+                QCoreApplication::exit(0);
             },
             [form, followHostSize](int width, int height) {
                 if (followHostSize && (width != form->width() || height != form->height()))
