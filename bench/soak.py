@@ -9,7 +9,7 @@ server keeps for it (xrestop: windows, GCs, pixmaps and their bytes, other).
 
 Each setting runs for M minutes in turn, in a folder of its own (a copy of the
 program and its sections, its own home, runtime and X server). The saver starts
-150 positions before its wrap (kept position 31400, resume on), so its first
+100 positions before its wrap (kept position 31400, resume on), so its first
 wrap comes within seconds and every sample lies after it. The section pictures'
 opens are counted with inotify: each switch and each wrap opens one.
 

@@ -386,7 +386,10 @@ int run(int argc, char **argv) {
     }
     auto watch = watchWindows(form.get(), *host, plan.window == StartWindow::DaemonWindow);
 
-    const int rc = app.exec();
+    // A window already destroyed when the watch began (a host that went while
+    // the picture loaded): its close action has run, and the exit it asked for
+    // came before any event loop, which would wait for ever.
+    const int rc = watch->gone() ? 0 : app.exec();
     keepPositionOnExit(nullptr);
     watch.reset();
     form.reset();   // its destructor runs the close action unless a close already did

@@ -31,6 +31,9 @@ public:
     // a window is already gone; `gone` has then been called.
     bool start();
 
+    // Whether a watched window was found destroyed (and `gone` called).
+    bool gone() const { return m_gone; }
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:

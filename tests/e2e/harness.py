@@ -254,12 +254,13 @@ class E2ETestCase(unittest.TestCase):
         self.wait_picture()
         return proc, win
 
-    def start_host(self, width=320, height=200):
+    def start_host(self, width=320, height=200, *options):
         """Opens a plain window of that size at 0,0 (it lives while its stdin
-        stays open); returns the process and the window's id."""
+        stays open; with "--end-on-child" it ends as soon as another client's
+        window appears in it); returns the process and the window's id."""
         if not self.test_bin or not os.path.isfile(os.path.join(self.test_bin, "e2e_hostwindow")):
             self.fail("TAVREL_TEST_BIN must name the folder of e2e_hostwindow")
-        proc = self.start(str(width), str(height), program=os.path.join(self.test_bin, "e2e_hostwindow"),
+        proc = self.start(str(width), str(height), *options, program=os.path.join(self.test_bin, "e2e_hostwindow"),
                           stdin=subprocess.PIPE)
         line = wait_until(lambda: self.stdout_of(proc).strip() or proc.poll() is not None)
         if not line or proc.poll() is not None:

@@ -53,6 +53,19 @@ class Faults(E2ETestCase):
                     self.assertIn("NormPos=", f.read())
                 self.assertIsNotNone(self.stored_position())
 
+    def test_host_gone_while_the_saver_starts_in_it(self):
+        # The host ends the moment the saver's window appears in it: while the
+        # saver still starts (the daemon's window loads its picture first), so
+        # before it watches the host. The saver must end all the same, not wait
+        # for ever in a loop that nothing will end.
+        for args in (("-window-id",), ("/p",)):
+            self.stop_all()
+            with self.subTest(args=args):
+                host, host_id = self.start_host(320, 200, "--end-on-child")
+                proc = self.start(*args, str(host_id))
+                self.assertEqual(self.wait_exit(host), 0)
+                self.assertEqual(self.wait_exit(proc), 0, self.stderr_of(proc))
+
     def test_x_server_going_away_ends_the_program(self):
         # The saver writes its position on the way out.
         for args in (("/s",), ("/c",), ("-root",)):
