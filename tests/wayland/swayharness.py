@@ -223,24 +223,31 @@ class SwaySession:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
 
-    def _end_leftovers(self):
+    def _leftovers(self):
+        """Live processes (not zombies) whose environment names sway's runtime folder."""
         marker = f"XDG_RUNTIME_DIR={self.runtime}".encode() + b"\0"
-        for _ in range(2):
-            found = False
-            for pid in os.listdir("/proc"):
-                if not pid.isdigit():
-                    continue
-                try:
-                    with open(f"/proc/{pid}/environ", "rb") as f:
-                        if marker not in f.read():
-                            continue
-                    os.kill(int(pid), signal.SIGKILL)
-                    found = True
-                except (OSError, ProcessLookupError):
-                    continue
-            if not found:
-                return
-            time.sleep(0.1)
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        continue
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if marker in f.read():
+                        found.append(int(pid))
+            except OSError:
+                continue
+        return found
+
+    def _end_leftovers(self):
+        for pid in self._leftovers():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        wait_until(lambda: not self._leftovers(), timeout=5)
 
     def _helper(self, cmd, **kw):
         err = tempfile.TemporaryFile(dir=self.folder)
