@@ -431,6 +431,11 @@ class SwayTestCase(E2ETestCase):
     def setUp(self):
         super().setUp()
         self.env["WAYLAND_DISPLAY"] = self.sway.wayland_display
+        # The sanitizer build: the fast unwinder loses the stacks of what Qt's
+        # Wayland plugin allocates, and the suppressions (tests/lsan.supp)
+        # then cannot tell that plugin's allocations from the program's.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
     def wait_window(self, name=None, proc=None, timeout=WAIT, shell=None):
         """The first window titled name... (of proc, when given); fails the
