@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -72,6 +73,25 @@ void closeOnTerminate(QWidget *window) {
 // run still writes its position on the way out.
 TSaverForm *g_saverAtExit = nullptr;
 
+// Qt's Wayland platform ends the program with _exit() when the compositor's
+// connection breaks, which runs no atexit handler; its last word before that
+// is a warning that starts "The Wayland connection", at which the position is
+// kept instead. Any other message goes on to the handler there was before.
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+void keepPositionAtWaylandLoss(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg && message.startsWith(u"The Wayland connection") && g_saverAtExit) {
+        // Qt's reading thread and the main thread may both find the break:
+        // the second waits here until the first has written the file.
+        static std::once_flag kept;
+        std::call_once(kept, [] { g_saverAtExit->keepPositionAtExit(); });
+    }
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 void keepPositionOnExit(TSaverForm *form) {
     g_saverAtExit = form;
     static const bool registered = [] {
@@ -79,6 +99,8 @@ void keepPositionOnExit(TSaverForm *form) {
             if (g_saverAtExit)
                 g_saverAtExit->keepPositionAtExit();
         });
+        if (QGuiApplication::platformName() == u"wayland")
+            g_previousMessageHandler = qInstallMessageHandler(keepPositionAtWaylandLoss);
         return true;
     }();
     (void)registered;

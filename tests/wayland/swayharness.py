@@ -223,24 +223,31 @@ class SwaySession:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
 
-    def _end_leftovers(self):
+    def _leftovers(self):
+        """Live processes (not zombies) whose environment names sway's runtime folder."""
         marker = f"XDG_RUNTIME_DIR={self.runtime}".encode() + b"\0"
-        for _ in range(2):
-            found = False
-            for pid in os.listdir("/proc"):
-                if not pid.isdigit():
-                    continue
-                try:
-                    with open(f"/proc/{pid}/environ", "rb") as f:
-                        if marker not in f.read():
-                            continue
-                    os.kill(int(pid), signal.SIGKILL)
-                    found = True
-                except (OSError, ProcessLookupError):
-                    continue
-            if not found:
-                return
-            time.sleep(0.1)
+        found = []
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        continue
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if marker in f.read():
+                        found.append(int(pid))
+            except OSError:
+                continue
+        return found
+
+    def _end_leftovers(self):
+        for pid in self._leftovers():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        wait_until(lambda: not self._leftovers(), timeout=5)
 
     def _helper(self, cmd, **kw):
         err = tempfile.TemporaryFile(dir=self.folder)
@@ -424,6 +431,11 @@ class SwayTestCase(E2ETestCase):
     def setUp(self):
         super().setUp()
         self.env["WAYLAND_DISPLAY"] = self.sway.wayland_display
+        # The sanitizer build: the fast unwinder loses the stacks of what Qt's
+        # Wayland plugin allocates, and the suppressions (tests/lsan.supp)
+        # then cannot tell that plugin's allocations from the program's.
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
     def wait_window(self, name=None, proc=None, timeout=WAIT, shell=None):
         """The first window titled name... (of proc, when given); fails the

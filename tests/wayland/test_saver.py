@@ -60,6 +60,17 @@ class NativeSaver(WaylandTestCase):
                 self.assertEqual(self.wait_exit(proc), 0, self.stderr_of(proc))
                 self.assertEqual(self.stored_position(), 4)
 
+    def test_the_position_is_kept_when_the_compositor_goes(self):
+        self.write_position("77")
+        proc, win, (_, panel4, _) = self.start_saver()
+        before = self.viewport(win["output"], panel4)
+        self.key("Right", "Right")
+        if not wait_until(lambda: self.viewport(win["output"], panel4) != before, step=0.1):
+            self.fail("the keys did not move the picture")
+        self.sway.stop()
+        self.wait_exit(proc)   # Qt's code: the connection is gone
+        self.assertEqual(self.stored_position(), 4, self.stderr_of(proc))
+
     def test_a_click_on_the_tapestry_scrolls_it_and_the_position_advances(self):
         proc, win, (panel1, panel4, _) = self.start_saver()
         output = win["output"]
