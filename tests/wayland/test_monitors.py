@@ -18,21 +18,7 @@ class EveryOutput(WaylandTestCase):
     def check_outputs(self, shell):
         self.private_program(NO_AUTO_SCROLL)
         self.write_position("300")
-        proc = self.start("/s")
-
-        def saver():
-            # The saver's window among its covers: the one whose output shows the picture.
-            if proc.poll() is not None:
-                return -1
-            for w in self.sway.find_windows(SAVER_TITLE, pid=proc.pid, shell=shell):
-                places = frame_places(*self.sway.outputs()[w["output"]][2:])
-                if len(self.screenshot(w["output"]).colours(*places[1])) > 100:
-                    return w, places
-            return None
-        found = wait_until(saver, step=0.2)
-        if not found or found == -1:
-            self.fail(f"no saver window with its picture (exit {proc.poll()}): {self.sway.windows()}")
-        win, (panel1, panel4, _) = found
+        proc, win, (panel1, panel4, _) = self.start_saver(shell=shell)
         output = win["output"]
         other = HEADLESS2 if output == HEADLESS1 else HEADLESS1
         _, _, width, height = self.sway.outputs()[other]
