@@ -281,10 +281,13 @@ bool TSaverForm::followsMonitors() const {
 }
 
 namespace {
-// A Wayland compositor places every window itself; on X11 the program places its own.
+// A Wayland compositor places every window itself, an X11 client's of its
+// Xwayland too (sway puts each new one on the focused output); on an X server
+// of its own the program places its windows.
 WindowPlacer windowPlacer() {
-    return QGuiApplication::platformName().startsWith(u"wayland") ? WindowPlacer::ByCompositor
-                                                                  : WindowPlacer::ByProgram;
+    const bool wayland = QGuiApplication::platformName().startsWith(u"wayland") ||
+                         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return wayland ? WindowPlacer::ByCompositor : WindowPlacer::ByProgram;
 }
 } // namespace
 

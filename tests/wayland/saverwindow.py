@@ -1,6 +1,6 @@
 """The saver on the test's sway: where its frame lies on an output of a given
 size, and a test case that starts it and waits until it shows its picture."""
-from harness import SAVER_TITLE, wait_until
+from harness import MAROON, SAVER_TITLE, wait_until
 from swayharness import SwayTestCase
 
 
@@ -51,7 +51,10 @@ class WaylandTestCase(SwayTestCase):
             for win in self.sway.find_windows(SAVER_TITLE, pid=proc.pid):
                 _, _, width, height = self.sway.outputs()[win["output"]]
                 places = frame_places(width, height)
-                if len(self.screenshot(win["output"]).colours(*places[1])) > 100:
+                shot = self.screenshot(win["output"])
+                # The frame's surface between the title and the Notes button, and the picture.
+                if shot.pixel(places[0][0] + 520, places[0][1] + 30) == MAROON and \
+                        len(shot.colours(*places[1])) > 100:
                     return win, places
             return None
         found = wait_until(shown, step=0.1)

@@ -15,9 +15,11 @@ NO_AUTO_SCROLL = "[settings]\nspeed=0\npixels=1\ntopic jump=0\nresume=0\nfixed s
 
 class EveryOutput(WaylandTestCase):
 
-    def check_outputs(self, shell):
+    def check_outputs(self, shell, focused):
         self.private_program(NO_AUTO_SCROLL)
         self.write_position("300")
+        # The compositor puts a new window on the focused output, or where the client asks.
+        self.sway.swaymsg("focus", "output", focused)
         proc, win, (panel1, panel4, _) = self.start_saver(shell=shell)
         output = win["output"]
         other = HEADLESS2 if output == HEADLESS1 else HEADLESS1
@@ -26,11 +28,13 @@ class EveryOutput(WaylandTestCase):
         shot = self.screenshot(output)
         self.assertEqual(shot.pixel(panel1[0] + 520, panel1[1] + 30), (128, 0, 0))
 
-        # sway's headless outputs draw again only where something changed
-        # on them: the pointer passes over the other output and back.
-        self.sway.move(width // 2, height // 2, output=other)
-        self.sway.move(5, 5, output=output)
-        if not wait_until(lambda: is_background(self.screenshot(other), (0, 0, width, height)), step=0.2):
+        def other_shows_background():
+            # sway's headless outputs draw again only where something changed
+            # on them: the pointer passes over the other output and back.
+            self.sway.move(width // 2, height // 2, output=other)
+            self.sway.move(5, 5, output=output)
+            return is_background(self.screenshot(other), (0, 0, width, height))
+        if not wait_until(other_shows_background, step=0.2):
             self.fail(f"{other} never showed the background alone: {self.sway.windows()}")
         # The same weave from each window's corner (a tile away from the pointer).
         self.assertEqual(self.screenshot(other).region(TILE, TILE, TILE, TILE),
@@ -52,12 +56,17 @@ class EveryOutput(WaylandTestCase):
         self.assertEqual(self.stored_position(), 4)
 
     def test_native_panel_on_its_output_background_on_the_other(self):
-        self.check_outputs("xdg_shell")
+        # Natively the window asks for its output (Qt's first); with the focus
+        # on the other output sway draws the saver's output only once the
+        # pointer passes over it, which this check cannot wait for.
+        self.check_outputs("xdg_shell", HEADLESS1)
 
     def test_xwayland_panel_on_its_output_background_on_the_other(self):
         self.env["QT_QPA_PLATFORM"] = "xcb"
-        self.check_outputs("xwayland")
-
+        for focused in (HEADLESS1, HEADLESS2):
+            self.stop_all()
+            with self.subTest(focused=focused):
+                self.check_outputs("xwayland", focused)
 
 if __name__ == "__main__":
     unittest.main()
