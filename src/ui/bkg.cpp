@@ -7,7 +7,6 @@
 #include "core/texts.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
-#include "platform/x11window.h"
 #include "core/uitexts.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
@@ -92,6 +91,13 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *w) {
         if (w)
             m_focusWasInSetup = m_setupDialog && m_setupDialog->windowHandle() == w;
+        // A Wayland compositor activates each new window, covers too, which
+        // cannot refuse it: the saver takes its keyboard back.
+        const bool cover = w && std::any_of(m_covers.begin(), m_covers.end(), [w](const Cover &c) {
+                               return c.window && c.window->windowHandle() == w;
+                           });
+        if (cover)
+            QMetaObject::invokeMethod(this, [this] { activateWindow(); }, Qt::QueuedConnection);
     });
 
     if (followsMonitors()) {
@@ -275,10 +281,13 @@ bool TSaverForm::followsMonitors() const {
 }
 
 namespace {
-// A Wayland compositor places every window itself; on X11 the program places its own.
+// A Wayland compositor places every window itself, an X11 client's of its
+// Xwayland too (sway puts each new one on the focused output); on an X server
+// of its own the program places its windows.
 WindowPlacer windowPlacer() {
-    return QGuiApplication::platformName().startsWith(u"wayland") ? WindowPlacer::ByCompositor
-                                                                  : WindowPlacer::ByProgram;
+    const bool wayland = QGuiApplication::platformName().startsWith(u"wayland") ||
+                         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return wayland ? WindowPlacer::ByCompositor : WindowPlacer::ByProgram;
 }
 } // namespace
 
@@ -354,7 +363,13 @@ void TSaverForm::placeCovers(const QList<QScreen *> &screens, const MonitorPlan 
         // The background alone, full screen on its monitor. It never takes the
         // focus, not even when shown: keys stay with the saver's scroll bar.
         auto *cover = new TTileImage(nullptr);
-        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        // On X11 outside the window manager's care (override-redirect): it
+        // lies where it is put, on its monitor, whatever output the window
+        // manager would choose for a new window (sway puts each on the
+        // focused one), and no window manager hands it the focus.
+        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                              Qt::X11BypassWindowManagerHint);
+        cover->installEventFilter(this);
         cover->setAttribute(Qt::WA_ShowWithoutActivating);
         cover->setAttribute(Qt::WA_QuitOnClose, false);
         cover->setWindowTitle(windowTitle());
@@ -365,7 +380,11 @@ void TSaverForm::placeCovers(const QList<QScreen *> &screens, const MonitorPlan 
         connect(cover, &TTileImage::clicked, this, [this] { controlClicked(SaverControl::Cover); }, Qt::QueuedConnection);
         cover->setScreen(screen);
         cover->setGeometry(g);
-        x11SkipTaskbar(qtX11Connection(), static_cast<std::uint32_t>(cover->winId()));
+        cover->winId();
+        // Painted again once full screen: a Wayland compositor shows the new
+        // state only with a new buffer, and Qt sends none for a configure that
+        // leaves the size as it was.
+        connect(cover->windowHandle(), &QWindow::windowStateChanged, cover, [cover] { cover->update(); });
         // Not showFullScreen(), which asks for the focus as well.
         cover->setWindowState(Qt::WindowFullScreen);
         cover->show();
@@ -472,6 +491,13 @@ void TSaverForm::showEvent(QShowEvent *event) {
 }
 
 bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched != this &&
+        std::any_of(m_covers.begin(), m_covers.end(), [watched](const Cover &c) { return c.window == watched; })) {
+        // A compositor that gives the focus to the window under the pointer
+        // may give it to a cover: its keys go where the saver's would.
+        QCoreApplication::sendEvent(focusWidget() ? static_cast<QObject *>(focusWidget()) : this, event);
+        return true;
+    }
     if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         // The window's pixels (8 MB at 1920 x 1080) resident before the first

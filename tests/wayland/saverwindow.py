@@ -1,6 +1,6 @@
 """The saver on the test's sway: where its frame lies on an output of a given
 size, and a test case that starts it and waits until it shows its picture."""
-from harness import SAVER_TITLE, wait_until
+from harness import MAROON, SAVER_TITLE, wait_until
 from swayharness import SwayTestCase
 
 
@@ -37,18 +37,31 @@ class WaylandTestCase(SwayTestCase):
         """Starts the saver (natively, unless self.env asks Qt for another
         platform) and waits for its full-screen window to have the focus and
         the picture in its viewport. Returns the process, the window and the
-        places of the frame on its output."""
+        places of the frame on its output. The saver's window is the one with
+        the picture: on the other outputs its covers bear the same title."""
         proc = self.start(*(args or ("/s",)))
-        win = self.wait_window(SAVER_TITLE, proc=proc)
-        self.assertEqual(win["shell"], shell, "the saver is not the client it should be")
+        self.wait_window(SAVER_TITLE, proc=proc)
         if not wait_until(lambda: proc.poll() is not None or (self.focus() or {}).get("pid") == proc.pid) \
                 or proc.poll() is not None:
             self.fail(f"the saver never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
-        output = win["output"]
-        _, _, width, height = self.sway.outputs()[output]
-        places = frame_places(width, height)
-        if not wait_until(lambda: len(self.screenshot(output).colours(*places[1])) > 100, step=0.1):
-            self.fail(f"no picture in the viewport {places[1]} of {output}")
+
+        def shown():
+            if proc.poll() is not None:
+                return -1
+            for win in self.sway.find_windows(SAVER_TITLE, pid=proc.pid):
+                _, _, width, height = self.sway.outputs()[win["output"]]
+                places = frame_places(width, height)
+                shot = self.screenshot(win["output"])
+                # The frame's surface between the title and the Notes button, and the picture.
+                if shot.pixel(places[0][0] + 520, places[0][1] + 30) == MAROON and \
+                        len(shot.colours(*places[1])) > 100:
+                    return win, places
+            return None
+        found = wait_until(shown, step=0.1)
+        if not found or found == -1:
+            self.fail(f"no picture in the viewport of any output (exit {proc.poll()}): {self.sway.windows()}")
+        win, places = found
+        self.assertEqual(win["shell"], shell, "the saver is not the client it should be")
         return proc, win, places
 
     def viewport(self, output, viewport):

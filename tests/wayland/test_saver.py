@@ -137,7 +137,7 @@ class NativeSaver(WaylandTestCase):
         proc, win, _ = self.start_saver()
         second = self.start("/s")
         self.assertEqual(self.wait_exit(second), 0, self.stderr_of(second))
-        self.assertEqual([w["pid"] for w in self.find_windows(SAVER_TITLE)], [proc.pid])
+        self.assertEqual({w["pid"] for w in self.find_windows(SAVER_TITLE)}, {proc.pid})
         self.assertIsNone(proc.poll())
 
 
