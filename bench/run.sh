@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and the benchmarks in release mode (own build folder) and
-# prints one line per figure: `name: value unit`. Needs Xvfb; takes about
-# five minutes, most of it the 20 s CPU samples.
+# prints one line per figure: `name: value unit`. Needs Xvfb (and sway for the
+# Wayland figures); takes about six minutes, most of it the 20 s CPU samples.
 #   TAVREL_BENCH_BUILD  build folder (default: build-bench beside the sources)
 #   TAVREL_CPU_SECONDS  length of each CPU sample (default 20)
 #   TAVREL_CPU_ROUNDS   saver/scroller sample pairs per speed (default 2)
@@ -19,6 +19,8 @@ CPU_ROUNDS=${TAVREL_CPU_ROUNDS:-2}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON >/dev/null
 ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_scroller bench_floor bench_firstframe >/dev/null
+# The Wayland figures' virtual pointer (a test helper; there when Wayland is).
+ninja -C "$BUILD" -j2 wayland_vpointer >/dev/null 2>&1 || true
 
 BIN=$BUILD/bin
 B=$BUILD/bench
@@ -249,6 +251,22 @@ else
     echo "startup_ms: failed"
     sed 's/^/  /' "$WORK/ff.log" >&2
     FAILED=1
+fi
+
+# --- The Wayland path under a headless sway -----------------------------------
+# The saver as a native Wayland client (bench/wayland.py, on the tests' sway
+# session): cpu_vs_scroller_wayland at 50 ms/1 px (the saver plus sway against
+# bench_scroller plus sway), startup_vs_text_wayland (exec to the first frame
+# with the picture against bench_barewindow --text, seen through grim).
+if command -v sway >/dev/null && command -v grim >/dev/null && [ -x "$BUILD/tests/wayland_vpointer" ]; then
+    settings 50 1
+    wayland() {
+        python3 "$ROOT/bench/wayland.py" "$PROG" "$B" "$BUILD/tests" 50 1 "$CPU_SECONDS" "$CPU_ROUNDS" "$@"
+    }
+    step cpu_vs_scroller_wayland wayland cpu
+    step startup_vs_text_wayland wayland startup
+else
+    echo "note: no sway, grim or wayland_vpointer; the Wayland figures are left out" >&2
 fi
 
 # --- The Windows build under Wine, beside the figures above -------------------

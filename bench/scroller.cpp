@@ -80,6 +80,11 @@ int main(int argc, char **argv)
     QObject::connect(&timer, &QTimer::timeout, strip, [strip, step] { strip->advance(step); });
     timer.start(std::atoi(argv[2]));
     window.setWindowFlag(Qt::FramelessWindowHint, true);
-    window.show();
+    // A Wayland compositor places and sizes a window itself: full screen, as
+    // the saver is; an X server without a window manager keeps the geometry.
+    if (QGuiApplication::platformName() == u"wayland")
+        window.showFullScreen();
+    else
+        window.show();
     return app.exec();
 }

@@ -351,6 +351,11 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "Tavrel: no display to show the window on (DISPLAY is not set).\n");
         return 2;
     }
+    // On a Wayland session (Xwayland's DISPLAY beside WAYLAND_DISPLAY) a window
+    // given by its X11 id is reached through Qt's X11 platform.
+    const bool x11Host = plan.window == StartWindow::Preview || plan.window == StartWindow::DaemonWindow;
+    if (x11Host && std::getenv("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     const auto preloader = startPreload(plan);
 
     QApplication app(argc, argv);
@@ -373,8 +378,10 @@ int run(int argc, char **argv) {
         showEmbedded(form.get(), *host, plan.scrollsAtOnce);
     else {
         // A person is watching: the desktop neither blanks nor locks while the window is shown.
-        if (plan.keepsDesktopAwake)
-            new IdleInhibitor(form.get());
+        if (plan.keepsDesktopAwake) {
+            form->winId();   // its QWindow, whose Wayland surface carries the inhibition there
+            new IdleInhibitor(form.get(), form->windowHandle());
+        }
         showFullScreen(form.get());
     }
     auto watch = watchWindows(form.get(), *host, plan.window == StartWindow::DaemonWindow);

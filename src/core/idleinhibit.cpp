@@ -9,11 +9,13 @@ bool keepsDesktopAwake(SaverMode mode, bool hosted)
     return mode == ModeRun && !hosted;
 }
 
-WakeMethod chooseWakeMethod(bool busServiceOwned, bool xscreensaverCommandFound)
+WakeMethod chooseWakeMethod(const WakeMeans &offered)
 {
-    if (busServiceOwned)
+    if (offered.waylandInhibitOffered)
+        return WakeMethod::WaylandSurface;
+    if (offered.busServiceOwned)
         return WakeMethod::SessionBus;
-    if (xscreensaverCommandFound)
+    if (offered.xscreensaverCommandFound)
         return WakeMethod::XScreenSaverCommand;
     return WakeMethod::None;
 }

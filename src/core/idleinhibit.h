@@ -16,6 +16,9 @@ bool keepsDesktopAwake(SaverMode mode, bool hosted);
 
 enum class WakeMethod {
     None,
+    // The Wayland idle-inhibit protocol on the window's own surface: a native
+    // Wayland client whose compositor offers zwp_idle_inhibit_manager_v1.
+    WaylandSurface,
     // org.freedesktop.ScreenSaver Inhibit/UnInhibit on the session bus.
     SessionBus,
     // "xscreensaver-command -deactivate" now and every
@@ -23,9 +26,18 @@ enum class WakeMethod {
     XScreenSaverCommand,
 };
 
-// The session's own service wins whenever one owns the name; otherwise
-// xscreensaver's documented way for programs that keep the screen on.
-WakeMethod chooseWakeMethod(bool busServiceOwned, bool xscreensaverCommandFound);
+// What the session offers the program, as found when the window shows.
+struct WakeMeans {
+    bool waylandInhibitOffered = false;   // a native Wayland window, and the compositor's global
+    bool busServiceOwned = false;         // org.freedesktop.ScreenSaver on the session bus
+    bool xscreensaverCommandFound = false;
+};
+
+// On Wayland the compositor's own protocol, which follows the surface and
+// needs no service; then the session's own service whenever one owns the
+// name; otherwise xscreensaver's documented way for programs that keep the
+// screen on.
+WakeMethod chooseWakeMethod(const WakeMeans &offered);
 
 // xscreensaver's idle timeout is a whole number of minutes, at least one: a
 // simulated activity every 30 seconds always comes before it runs out.

@@ -32,6 +32,12 @@ std::string settingsFolder(const SettingsFolderFacts &facts)
     return facts.programDir;
 }
 
+bool seedsUserFile(const SettingsFolderFacts &facts)
+{
+    return !facts.userFileExists && facts.programFileExists && facts.userDir != facts.programDir
+           && settingsFolder(facts) == facts.userDir;
+}
+
 void readSaverSettings(const std::string &programDir, SaverSettings &values)
 {
     // One read of the file for all seven keys.

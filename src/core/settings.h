@@ -14,6 +14,7 @@ struct SettingsFolderFacts {
     bool programDirWritable = false;
     std::string userDir;           // the per-user settings folder, ending in "/"
     bool userFileExists = false;   // a tavrelsvr.ini (any letter case) is there
+    bool programFileExists = false;   // one beside the program
 };
 
 // The folder whose tavrelsvr.ini the saver, the dialog and the live apply all
@@ -21,6 +22,12 @@ struct SettingsFolderFacts {
 // where the user may write there (a copy run from its build or home folder);
 // else the per-user folder (an installed copy in a system folder).
 std::string settingsFolder(const SettingsFolderFacts &facts);
+
+// Whether the per-user file starts as a copy of the one beside the program:
+// the first time the per-user folder is chosen while the program's folder
+// holds a file (settings an installer or an administrator put there). A
+// per-user file that is there is never overwritten.
+bool seedsUserFile(const SettingsFolderFacts &facts);
 
 // The saver window's working values. Their initial values are those the window
 // has before any file is read: interval 50 ms, step 1, every flag false.

@@ -1,6 +1,7 @@
 #include "platform/idleinhibit.h"
 
 #include "platform/process.h"
+#include "platform/waylandidle.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 
 #include <optional>
 
@@ -74,13 +76,23 @@ bool serviceOwned(QDBusConnection &bus)
 
 } // namespace
 
-IdleInhibitor::IdleInhibitor(QObject *window) : QObject(window)
+IdleInhibitor::IdleInhibitor(QObject *window, QWindow *surface) : QObject(window)
 {
+    m_surface = surface ? surface : qobject_cast<QWindow *>(window);
     m_delay = new QTimer(this);
     m_delay->setSingleShot(true);
     m_delay->setInterval(InhibitStartDelayMs);
     connect(m_delay, &QTimer::timeout, this, &IdleInhibitor::start);
     window->installEventFilter(this);
+    // The QWindow hides (and Qt's Wayland platform drops its surface) before
+    // the widget hears of it: the surface's inhibition goes with the first.
+    if (m_surface && m_surface != window) {
+        m_surface->installEventFilter(this);
+        connect(m_surface, &QObject::destroyed, this, [this] {
+            stop();
+            m_surface = nullptr;
+        });
+    }
     if (window->property("visible").toBool())
         m_delay->start();
 }
@@ -109,6 +121,9 @@ bool IdleInhibitor::eventFilter(QObject *watched, QEvent *event)
             m_delay->stop();
             stop();
         }
+    } else if (watched == m_surface && event->type() == QEvent::Hide) {
+        m_delay->stop();
+        stop();
     }
     return false;
 }
@@ -116,13 +131,25 @@ bool IdleInhibitor::eventFilter(QObject *watched, QEvent *event)
 void IdleInhibitor::start()
 {
     if (m_method == WakeMethod::None) {
-        std::optional<QDBusConnection> connection = sessionBus();
-        const bool owned = connection && serviceOwned(*connection);
-        if (!owned)
+        WakeMeans offered;
+        if (m_surface && !m_wayland)
+            m_wayland = WaylandIdleInhibit::connect();
+        offered.waylandInhibitOffered = m_wayland != nullptr;
+        if (!offered.waylandInhibitOffered) {
+            std::optional<QDBusConnection> connection = sessionBus();
+            offered.busServiceOwned = connection && serviceOwned(*connection);
+        }
+        if (!offered.waylandInhibitOffered && !offered.busServiceOwned)
             m_commandPath = findInPath("xscreensaver-command");
-        m_method = chooseWakeMethod(owned, !m_commandPath.empty());
+        offered.xscreensaverCommandFound = !m_commandPath.empty();
+        m_method = chooseWakeMethod(offered);
     }
     switch (m_method) {
+    case WakeMethod::WaylandSurface:
+        // A window that has no surface (already hidden again) holds nothing.
+        if (m_surface && m_surface->isVisible())
+            m_wayland->inhibit(m_surface);
+        break;
     case WakeMethod::SessionBus:
         if (m_bus.shown()) {
             QDBusMessage call = QDBusMessage::createMethodCall(Service, ObjectPath, Service, QStringLiteral("Inhibit"));
@@ -149,6 +176,8 @@ void IdleInhibitor::start()
 
 void IdleInhibitor::stop()
 {
+    if (m_wayland)
+        m_wayland->release();
     if (const auto cookie = m_bus.hidden())
         unInhibit(*cookie);
     if (m_timer)

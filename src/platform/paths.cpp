@@ -151,11 +151,23 @@ std::string settingsDirFor(const std::string &programDir)
     facts.programDirWritable = ::access(facts.programDir.c_str(), W_OK) == 0;
     facts.userDir = userSettingsDir();
     facts.userFileExists = IniFile(facts.userDir + "tavrelsvr.ini").exists();
+    const IniFile programFile(facts.programDir + "tavrelsvr.ini");
+    facts.programFileExists = programFile.exists();
     const std::string folder = settingsFolder(facts);
     if (folder == facts.userDir) {
         // Made for the first save; a failure shows then, as the write's error.
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
+    }
+    if (seedsUserFile(facts)) {
+        // Best effort: without the copy the per-user file starts empty, as it
+        // would without a file beside the program.
+        try {
+            const std::string source = programFile.resolvedPath();
+            if (const auto bytes = readRegularFile(source, IniFile::MaxFileSize))
+                replaceFileAtomically(folder + source.substr(source.find_last_of('/') + 1), *bytes);
+        } catch (const Error &) {
+        }
     }
     return folder;
 }

@@ -21,12 +21,22 @@ TEST(IdleInhibit, OnlyTheSaverAPersonStartedKeepsTheDesktopAwake)
         EXPECT_EQ(keepsDesktopAwake(c.mode, c.hosted), c.awake) << c.mode << " hosted " << c.hosted;
 }
 
-TEST(IdleInhibit, TheSessionServiceWinsOverXScreenSaverCommand)
+TEST(IdleInhibit, TheWaylandSurfaceThenTheSessionServiceThenXScreenSaverCommand)
 {
-    EXPECT_EQ(chooseWakeMethod(true, true), WakeMethod::SessionBus);
-    EXPECT_EQ(chooseWakeMethod(true, false), WakeMethod::SessionBus);
-    EXPECT_EQ(chooseWakeMethod(false, true), WakeMethod::XScreenSaverCommand);
-    EXPECT_EQ(chooseWakeMethod(false, false), WakeMethod::None);
+    struct Case {
+        WakeMeans offered;
+        WakeMethod chosen;
+        const char *why;
+    } cases[] = {
+        {{true, true, true}, WakeMethod::WaylandSurface, "the compositor's protocol wins over the bus"},
+        {{true, false, false}, WakeMethod::WaylandSurface, "the protocol needs no service"},
+        {{false, true, true}, WakeMethod::SessionBus, "an X11 client under Xwayland asks the bus"},
+        {{false, true, false}, WakeMethod::SessionBus, "the bus alone"},
+        {{false, false, true}, WakeMethod::XScreenSaverCommand, "no service: xscreensaver's command"},
+        {{false, false, false}, WakeMethod::None, "nothing offered: nothing done"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chooseWakeMethod(c.offered), c.chosen) << c.why;
 }
 
 TEST(BusInhibition, ACookieIsHandedBackOnceWhateverTheOrderOfHideAndAnswer)

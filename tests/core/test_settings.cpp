@@ -326,14 +326,16 @@ TEST(Settings, byteOrderMarkIsReadAsAbsentAndKept)
 TEST(Settings, settingsFolderRule)
 {
     struct Case {
-        bool programDirWritable, userFileExists;
+        bool programDirWritable, userFileExists, programFileExists;
         const char *expected;
+        bool seeds;
     };
     const Case cases[] = {
-        {true, false, "/prog/"},   // a copy run from its build or home folder
-        {false, false, "/cfg/tavrel/"},   // an installed copy
-        {true, true, "/cfg/tavrel/"},     // the per-user file, once there, counts
-        {false, true, "/cfg/tavrel/"},
+        {true, false, true, "/prog/", false},   // a copy run from its build or home folder
+        {false, false, false, "/cfg/tavrel/", false},   // an installed copy
+        {false, false, true, "/cfg/tavrel/", true},     // ... starts from the file an installer put beside it
+        {true, true, true, "/cfg/tavrel/", false},      // the per-user file, once there, counts and is kept
+        {false, true, true, "/cfg/tavrel/", false},
     };
     for (const Case &c : cases) {
         SettingsFolderFacts facts;
@@ -341,8 +343,15 @@ TEST(Settings, settingsFolderRule)
         facts.userDir = "/cfg/tavrel/";
         facts.programDirWritable = c.programDirWritable;
         facts.userFileExists = c.userFileExists;
+        facts.programFileExists = c.programFileExists;
         EXPECT_EQ(settingsFolder(facts), c.expected) << c.programDirWritable << c.userFileExists;
+        EXPECT_EQ(seedsUserFile(facts), c.seeds) << c.programDirWritable << c.userFileExists << c.programFileExists;
     }
+    // Without a per-user folder (no application-data folder) there is nothing to copy to.
+    SettingsFolderFacts none;
+    none.programDir = none.userDir = "/prog/";
+    none.programFileExists = true;
+    EXPECT_FALSE(seedsUserFile(none));
 }
 
 } // namespace

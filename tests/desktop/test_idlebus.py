@@ -12,29 +12,41 @@ import unittest
 from harness import BITBTN1, E2ETestCase, wait_until
 
 
+def start_recorder(case):
+    """Starts a session bus of the test case's own (its address goes into
+    case.env) and the recorder that owns org.freedesktop.ScreenSaver there;
+    returns the recorder's process."""
+    bus = case.start("--session", "--nofork", "--print-address=1", program="dbus-daemon")
+    address = wait_until(lambda: case.stdout_of(bus).strip() or bus.poll() is not None)
+    if not isinstance(address, str) or bus.poll() is not None:
+        case.fail(f"dbus-daemon did not start: {case.stderr_of(bus)}")
+    case.env["DBUS_SESSION_BUS_ADDRESS"] = address.splitlines()[0]
+    recorder = case.start(program=os.path.join(case.test_bin, "desktop_inhibitrecorder"))
+    if not wait_until(lambda: "ready" in case.stdout_of(recorder) or recorder.poll() is not None) \
+            or recorder.poll() is not None:
+        case.fail(f"the recorder did not start: {case.stderr_of(recorder)}")
+    return recorder
+
+
+def recorded_calls(case, recorder):
+    """The calls the recorder has seen: (name, cookie, sender, rest)."""
+    found = []
+    for line in case.stdout_of(recorder).splitlines():
+        m = re.match(r"(Inhibit|UnInhibit) (\d+) (\S+) ?(.*)", line)
+        if m:
+            found.append((m.group(1), int(m.group(2)), m.group(3), m.group(4)))
+    return found
+
+
 @unittest.skipUnless(shutil.which("dbus-daemon"), "dbus-daemon is not installed")
 class SessionBusInhibit(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        bus = self.start("--session", "--nofork", "--print-address=1", program="dbus-daemon")
-        address = wait_until(lambda: self.stdout_of(bus).strip() or bus.poll() is not None)
-        if not isinstance(address, str) or bus.poll() is not None:
-            self.fail(f"dbus-daemon did not start: {self.stderr_of(bus)}")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.splitlines()[0]
-        self.recorder = self.start(program=os.path.join(self.test_bin, "desktop_inhibitrecorder"))
-        if not wait_until(lambda: "ready" in self.stdout_of(self.recorder) or self.recorder.poll() is not None) \
-                or self.recorder.poll() is not None:
-            self.fail(f"the recorder did not start: {self.stderr_of(self.recorder)}")
+        self.recorder = start_recorder(self)
 
     def calls(self):
-        """The recorded calls: (name, cookie, sender, rest)."""
-        found = []
-        for line in self.stdout_of(self.recorder).splitlines():
-            m = re.match(r"(Inhibit|UnInhibit) (\d+) (\S+) ?(.*)", line)
-            if m:
-                found.append((m.group(1), int(m.group(2)), m.group(3), m.group(4)))
-        return found
+        return recorded_calls(self, self.recorder)
 
     def test_inhibited_while_shown_and_handed_back_however_the_window_closes(self):
         def close_button(proc):

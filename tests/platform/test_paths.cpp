@@ -195,6 +195,11 @@ TEST_F(PathsTest, SettingsLivePerUserWhereTheProgramFolderIsReadOnly)
 
     const std::string dir = settingsDirFor(program);
     EXPECT_EQ(dir, config + "/tavrel/");
+    // The per-user file starts as a copy of the one beside the installed program.
+    SaverSettings seeded;
+    readSaverSettings(dir, seeded);
+    EXPECT_EQ(seeded.interval, 20u);
+    EXPECT_EQ(seeded.ScrollStep, 2);
     DialogSettings typed;
     typed.speed = "70";
     writeDialogSettings(dir, typed);

@@ -299,7 +299,9 @@ class SwaySession:
         ones on a workspace): dicts with name (title), app_id, pid, shell
         ("xdg_shell" or "xwayland"), output, rect (x, y, width, height in the
         layout, decorations included), content (the client's own area, in the
-        layout), focused, fullscreen (bool) and visible."""
+        layout), focused, fullscreen, inhibit_idle (the window keeps the
+        session from going idle: its own inhibitor or sway's rule) and
+        visible."""
         tree = self.swaymsg("-t", "get_tree")
         if not tree:
             return []
@@ -316,6 +318,7 @@ class SwaySession:
                               "content": (r["x"] + c["x"], r["y"] + c["y"], c["width"], c["height"]),
                               "focused": bool(node.get("focused")),
                               "fullscreen": bool(node.get("fullscreen_mode")),
+                              "inhibit_idle": bool(node.get("inhibit_idle")),
                               "visible": bool(node.get("visible"))})
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 walk(child, output)

@@ -1,6 +1,7 @@
 #include "platform/win32/winpaths.h"
 
 #include "core/positionstore.h"
+#include "core/settings.h"
 #include "platform/win32/wintext.h"
 
 #include <windows.h>
@@ -65,17 +66,25 @@ bool folderWritable(const std::string &folder)
 
 std::string settingsFolder(const std::string &programDir, const std::string &settingsName)
 {
-    if (folderWritable(programDir))
-        return programDir;
+    const auto fileThere = [](const std::string &path) {
+        const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    SettingsFolderFacts facts;
+    facts.programDir = programDir;
+    facts.programDirWritable = folderWritable(programDir);
     const std::string appData = roamingAppData();
-    if (appData.empty())
-        return programDir;
-    const std::string own = appData + "Tavrel\\";
-    CreateDirectoryW(widen(own).c_str(), nullptr);
-    // The first time, the user's copy starts as the file beside the program;
-    // an existing copy is never overwritten.
-    CopyFileW(widen(programDir + settingsName).c_str(), widen(own + settingsName).c_str(), TRUE);
-    return own;
+    // Without an application-data folder the program's folder is the only one.
+    facts.userDir = appData.empty() ? programDir : appData + "Tavrel\\";
+    facts.userFileExists = fileThere(facts.userDir + settingsName);
+    facts.programFileExists = fileThere(programDir + settingsName);
+    const std::string folder = tavrel::settingsFolder(facts);
+    if (folder == facts.userDir && folder != programDir)
+        CreateDirectoryW(widen(folder).c_str(), nullptr);
+    // Never overwrites: the copy is made only where no per-user file is.
+    if (seedsUserFile(facts))
+        CopyFileW(widen(programDir + settingsName).c_str(), widen(folder + settingsName).c_str(), TRUE);
+    return folder;
 }
 
 std::string positionStorePath()

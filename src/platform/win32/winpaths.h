@@ -16,11 +16,12 @@ std::string roamingAppData();
 // is removed at once).
 bool folderWritable(const std::string &folder);
 
-// The folder whose tavrelsvr.ini the program reads and writes: the program's
-// own folder when it can be written; otherwise (a .scr in the system folder
-// or under Program Files) "Tavrel" in the roaming application-data folder,
-// created when needed and given a copy of the settings file beside the
-// program the first time. `settingsName` is the file's name.
+// The folder whose tavrelsvr.ini the program reads and writes, by the rule of
+// the core's settingsFolder(): "Tavrel" in the roaming application-data
+// folder once its file is there, else the program's own folder when it can be
+// written, else (a .scr in the system folder or under Program Files) that
+// per-user folder, created when needed and given a copy of the settings file
+// beside the program the first time. `settingsName` is the file's name.
 std::string settingsFolder(const std::string &programDir, const std::string &settingsName);
 
 // The full path of the file that keeps the scroll position: the program's

@@ -1,0 +1,164 @@
+"""The saver's figures on a Wayland session, as a native Wayland client under a
+headless sway of the bench's own (the tests' session, tests/wayland):
+
+  cpu_vs_scroller_wayland   processor time of the saver plus sway over the
+                            sample while it scrolls full screen, against the
+                            same for bench_scroller (full screen too)
+  startup_vs_text_wayland   exec to the first frame with the picture, against
+                            bench_barewindow --text; the programs take turns,
+                            each figure the median of its starts
+
+The first frame is seen through screenshots of a 64 x 1 strip (grim -g), taken
+one after another: each look costs the machine some time, alike for both
+programs. Prints `name: value unit` lines as bench/run.sh does.
+
+Usage: wayland.py PROGRAM_DIR BENCH_BIN_DIR TOOL_DIR DELAY STEP CPU_SECONDS ROUNDS [cpu|startup]...
+"""
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "tests", "e2e"), os.path.join(HERE, "..", "tests", "wayland")]
+
+from harness import end_process, wait_until  # noqa: E402
+from swayharness import HEADLESS1, SwaySession  # noqa: E402
+
+STRIP = 64
+
+
+def ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+class Bench:
+    def __init__(self, sway, prog, bench_bin, home):
+        self.sway, self.prog, self.bench_bin = sway, prog, bench_bin
+        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env = sway.client_env({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                                    "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"})
+        self.config = os.path.join(home, ".config")
+
+    def start(self, cmd):
+        return subprocess.Popen(cmd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+
+    def saver(self):
+        for name in os.listdir(self.config):   # position 0 at every start
+            os.remove(os.path.join(self.config, name))
+        return self.start([os.path.join(self.prog, "Tavrel.scr"), "/s"])
+
+    def window_of(self, proc):
+        if not wait_until(lambda: proc.poll() is not None or self.sway.find_windows(pid=proc.pid), timeout=20) \
+                or proc.poll() is not None:
+            raise RuntimeError(f"{proc.args[0]} showed no window")
+
+    def cpu(self, proc, seconds):
+        time.sleep(3)   # start-up and the first section load are not part of the sample
+        p0, s0 = ticks(proc.pid), ticks(self.sway.proc.pid)
+        time.sleep(seconds)
+        p1, s1 = ticks(proc.pid), ticks(self.sway.proc.pid)
+        hz = os.sysconf("SC_CLK_TCK")
+        return (p1 - p0) / hz, (s1 - s0) / hz
+
+    def strip(self, x, y):
+        r = subprocess.run(["grim", "-g", f"{x},{y} {STRIP}x1", "-t", "ppm", "-"], env=self.env,
+                           capture_output=True, timeout=10)
+        return r.stdout[-3 * STRIP:] if r.returncode == 0 else b""
+
+
+def same(a, b):
+    return len(a) == len(b) and all(abs(p - q) <= 2 for p, q in zip(a, b))
+
+
+def cpu_figures(bench, delay, step, seconds, rounds):
+    sp = sx = rp = rx = 0.0
+    for _ in range(rounds):
+        saver = bench.saver()
+        try:
+            bench.window_of(saver)
+            time.sleep(1)
+            bench.sway.click(960, 520, output=HEADLESS1)   # on the picture: the scroll starts
+            before = bench.strip(115, 526)
+            if not wait_until(lambda: bench.strip(115, 526) != before, timeout=10):
+                raise RuntimeError("the saver did not scroll after the click on its picture")
+            p, s = bench.cpu(saver, seconds)
+        finally:
+            end_process(saver)
+        sp, sx = sp + p, sx + s
+        scroller = bench.start([os.path.join(bench.bench_bin, "bench_scroller"),
+                                os.path.join(bench.prog, "tavrela.jpg"), str(delay), str(step)])
+        try:
+            bench.window_of(scroller)
+            p, s = bench.cpu(scroller, seconds)
+        finally:
+            end_process(scroller)
+        rp, rx = rp + p, rx + s
+    t = seconds * rounds
+    n = "cpu_vs_scroller_wayland"
+    print(f"{n}_saver_pct: {sp / t * 100:.2f} %")
+    print(f"{n}_saver_sway_pct: {sx / t * 100:.2f} %")
+    print(f"{n}_scroller_pct: {rp / t * 100:.2f} %")
+    print(f"{n}_scroller_sway_pct: {rx / t * 100:.2f} %")
+    print(f"{n}: {(sp + sx) / (rp + rx):.2f} ratio")
+
+
+def startup_figures(bench, rounds):
+    # The saver's strip: row 150 of the picture in the viewport of the frame
+    # fitted to 1920 x 1080 (fixed size=1); the yardstick's: the text across
+    # the middle of the screen.
+    programs = {
+        "saver": (bench.saver, (15 + 100, 312 + 56 + 8 + 150)),
+        "text": (lambda: bench.start([os.path.join(bench.bench_bin, "bench_barewindow"), "--text"]),
+                 (960 - STRIP // 2, 540)),
+    }
+    expected = {}
+    for name, (start, (x, y)) in programs.items():   # untimed: what the settled program shows there
+        proc = start()
+        try:
+            bench.window_of(proc)
+            time.sleep(2.5)
+            expected[name] = bench.strip(x, y)
+        finally:
+            end_process(proc)
+    times = {name: [] for name in programs}
+    for _ in range(rounds):
+        for name, (start, (x, y)) in programs.items():
+            for _ in range(3):
+                if not wait_until(lambda: not same(bench.strip(x, y), expected[name]), timeout=10):
+                    raise RuntimeError("the empty screen shows the strip")
+                time.sleep(0.3)
+                t0 = time.monotonic()
+                proc = start()
+                try:
+                    if not wait_until(lambda: same(bench.strip(x, y), expected[name]), timeout=20, step=0):
+                        raise RuntimeError(f"{name} never showed its first frame")
+                    times[name].append((time.monotonic() - t0) * 1000)
+                finally:
+                    end_process(proc)
+    med = {name: sorted(v)[len(v) // 2] for name, v in times.items()}
+    print(f"startup_tavrel_wayland_ms: {med['saver']:.1f} ms")
+    print(f"startup_bare_text_wayland_ms: {med['text']:.1f} ms")
+    print(f"startup_vs_text_wayland: {med['saver'] / med['text']:.2f} ratio")
+
+
+def main():
+    prog, bench_bin, tool_dir, delay, step, seconds, rounds = sys.argv[1:8]
+    which = sys.argv[8:] or ["cpu", "startup"]
+    home = os.path.join(os.path.dirname(prog.rstrip("/")), "wayland-home")
+    with SwaySession(tool_dir) as sway:
+        bench = Bench(sway, prog, bench_bin, home)
+        if "cpu" in which:
+            cpu_figures(bench, int(delay), int(step), int(seconds), int(rounds))
+        if "startup" in which:
+            startup_figures(bench, 3)
+
+
+if __name__ == "__main__":
+    main()
