@@ -55,6 +55,7 @@ SaverClick saverClickAction(SaverControl control)
 {
     switch (control) {
     case SaverControl::Background:
+    case SaverControl::Cover:   // another monitor's background: the same click
     case SaverControl::CloseButton: return SaverClick::Close;
     case SaverControl::Frame:
     case SaverControl::Picture: return SaverClick::PictureClick;
@@ -70,6 +71,7 @@ CursorShape saverCursor(SaverControl control, PictureCursor picture)
 {
     switch (control) {
     case SaverControl::Background:
+    case SaverControl::Cover:
     case SaverControl::Link:
     case SaverControl::NotesPanel:
     case SaverControl::NotesText:

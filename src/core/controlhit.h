@@ -37,6 +37,7 @@ enum class SaverControl {
     PositionLabel,   // Label4
     Latin,           // Label5
     English,         // Label6
+    Cover,           // the tiled background on another monitor (monitors.h)
 };
 
 // What is shown besides the layout's places.

@@ -68,38 +68,47 @@ struct Resource {
 
 std::optional<Resource> findResource(const std::vector<Line> &lines, std::string_view key)
 {
+    // Called several times for each edit on files of thousands of lines: a
+    // line that does not continue (nearly every one) is read in place, and
+    // only a continued one is copied, into a buffer kept across lines.
+    std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::size_t last = i;
         while (last + 1 < lines.size() && lines[last].continues())
             ++last;
         // The key is read from the joined text, as xscreensaver joins the lines
-        // before it looks for the colon; each line's start in it is kept.
-        std::string joined;
-        std::vector<std::size_t> starts;
-        for (std::size_t l = i; l <= last; ++l) {
-            starts.push_back(joined.size());
-            const std::string &body = lines[l].body;
-            joined.append(body, 0, l < last ? body.size() - 1 : body.size());
+        // before it looks for the colon.
+        std::string_view text = lines[i].body;
+        if (last > i) {
+            joined.clear();
+            for (std::size_t l = i; l <= last; ++l) {
+                const std::string &body = lines[l].body;
+                joined.append(body, 0, l < last ? body.size() - 1 : body.size());
+            }
+            text = joined;
         }
         std::size_t p = 0;
-        while (p < joined.size() && isBlank(joined[p]))
+        while (p < text.size() && isBlank(text[p]))
             ++p;
-        const bool comment = p < joined.size() && (joined[p] == '#' || joined[p] == '!');
+        const bool comment = p < text.size() && (text[p] == '#' || text[p] == '!');
         if (!comment) {
             std::size_t q = p;
-            while (q < joined.size() && joined[q] != ':' && !isBlank(joined[q]))
+            while (q < text.size() && text[q] != ':' && !isBlank(text[q]))
                 ++q;
             std::size_t colon = q;
-            while (colon < joined.size() && isBlank(joined[colon]))
+            while (colon < text.size() && isBlank(text[colon]))
                 ++colon;
-            if (colon < joined.size() && joined[colon] == ':'
-                && std::string_view(joined).substr(p, q - p) == key) {
-                std::size_t l = starts.size() - 1;
-                while (starts[l] > colon)
-                    --l;
+            if (colon < text.size() && text[colon] == ':' && text.substr(p, q - p) == key) {
+                // The physical line holding the colon, and the colon's column
+                // in it: each line but the last gave all but its backslash.
+                std::size_t l = i, start = 0;
+                while (l < last && start + lines[l].body.size() - 1 <= colon) {
+                    start += lines[l].body.size() - 1;
+                    ++l;
+                }
                 // A colon that ends a continued line's text: the value starts there,
                 // at the end of that line.
-                return Resource{i, last, i + l, colon - starts[l] + 1};
+                return Resource{i, last, l, colon - start + 1};
             }
         }
         i = last; // continuation lines are never keys

@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/x11window.h"
 #include "core/uitexts.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -92,6 +94,24 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
             m_focusWasInSetup = m_setupDialog && m_setupDialog->windowHandle() == w;
     });
 
+    if (followsMonitors()) {
+        choosePanelMonitor();
+        auto changed = [this] { monitorsChanged(); };
+        auto watchScreen = [this](QScreen *screen) {
+            connect(screen, &QScreen::geometryChanged, this, &TSaverForm::monitorsChanged, Qt::UniqueConnection);
+        };
+        for (QScreen *screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, [watchScreen, changed](QScreen *screen) {
+            watchScreen(screen);
+            changed();
+        });
+        // At this signal the monitor is out of the list but its windows are
+        // still on it: its cover goes now, before Qt moves it to another monitor.
+        connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+        connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+    }
+
     ErrorReport::guarded([this] { FormCreate(); });
     m_createdPass = false;
 }
@@ -99,6 +119,7 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
 TSaverForm::~TSaverForm() {
     // The host destroying the window: the close action, unless a close has run.
     closeAction();
+    removeCovers();
 }
 
 void TSaverForm::buildControls() {
@@ -240,17 +261,136 @@ void TSaverForm::buildControls() {
 QSize TSaverForm::screenSize() const {
     if (m_options.screenSize)
         return *m_options.screenSize;
+    if (m_panelScreen)
+        return m_panelScreen->geometry().size();
     if (QScreen *s = QGuiApplication::primaryScreen())
         return s->geometry().size();
     return {1024, 768};
 }
 
+// --- Monitors -----------------------------------------------------------------------------
+
+bool TSaverForm::followsMonitors() const {
+    return m_options.hostWindow == 0 && !m_options.screenSize;
+}
+
+namespace {
+// A Wayland compositor places every window itself; on X11 the program places its own.
+WindowPlacer windowPlacer() {
+    return QGuiApplication::platformName().startsWith(u"wayland") ? WindowPlacer::ByCompositor
+                                                                  : WindowPlacer::ByProgram;
+}
+} // namespace
+
+MonitorPlan TSaverForm::monitorPlan(const QList<QScreen *> &screens) const {
+    const QWindow *window = windowHandle();
+    std::vector<Monitor> monitors;
+    for (QScreen *screen : screens) {
+        const QRect g = screen->geometry();
+        monitors.push_back(Monitor{Rect{g.x(), g.y(), g.width(), g.height()},
+                                   screen == QGuiApplication::primaryScreen(),
+                                   window && window->screen() == screen});
+    }
+    return planMonitors(monitors, m_options.mode, m_options.hosted, windowPlacer());
+}
+
+void TSaverForm::choosePanelMonitor() {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const MonitorPlan plan = monitorPlan(screens);
+    m_panelScreen = plan.panel ? screens[static_cast<qsizetype>(*plan.panel)] : nullptr;
+    if (m_panelScreen && !windowHandle())
+        setScreen(m_panelScreen);
+}
+
+void TSaverForm::monitorsChanged() {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const MonitorPlan plan = monitorPlan(screens);
+    QScreen *panel = plan.panel ? screens[static_cast<qsizetype>(*plan.panel)] : nullptr;
+    if (panel && panel->geometry() != m_panelRect) {
+        // The panel's monitor went, or changed size or place: the window
+        // fills the monitor that has the panel now, laid out for it.
+        m_panelScreen = panel;
+        const QRect r = panel->geometry();
+        m_panelRect = r;
+        // Where the compositor places windows, it has put this one there and sizes it.
+        if (windowPlacer() == WindowPlacer::ByProgram) {
+            if (windowHandle() && windowHandle()->screen() != panel)
+                windowHandle()->setScreen(panel);
+            if (isFullScreen()) {
+                // A window manager keeps a full-screen window where it is: out
+                // of full screen, moved, and back.
+                setWindowState(windowState() & ~Qt::WindowFullScreen);
+                setGeometry(r);
+                setWindowState(windowState() | Qt::WindowFullScreen);
+            } else {
+                setGeometry(r);
+            }
+        }
+        applyLayout(layoutFor(m_layout, r.width(), r.height(), settings.FitScreenWidth, false));
+    }
+    if (m_coversOn)
+        placeCovers(screens, plan);
+}
+
+void TSaverForm::placeCovers(const QList<QScreen *> &screens, const MonitorPlan &plan) {
+    std::vector<QScreen *> wanted;
+    for (const std::size_t i : plan.covers)
+        wanted.push_back(screens[static_cast<qsizetype>(i)]);
+    // Covers of monitors that went or now hold the panel go first.
+    std::erase_if(m_covers, [&](Cover &c) {
+        if (c.screen && c.window && std::find(wanted.begin(), wanted.end(), c.screen) != wanted.end())
+            return false;
+        delete c.window.data();
+        return true;
+    });
+    for (QScreen *screen : wanted) {
+        const QRect g = screen->geometry();
+        auto it = std::find_if(m_covers.begin(), m_covers.end(), [screen](const Cover &c) { return c.screen == screen; });
+        if (it != m_covers.end()) {
+            if (it->window->geometry() != g)
+                it->window->setGeometry(g);
+            continue;
+        }
+        // The background alone, full screen on its monitor. It never takes the
+        // focus, not even when shown: keys stay with the saver's scroll bar.
+        auto *cover = new TTileImage(nullptr);
+        cover->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        cover->setAttribute(Qt::WA_ShowWithoutActivating);
+        cover->setAttribute(Qt::WA_QuitOnClose, false);
+        cover->setWindowTitle(windowTitle());
+        cover->setTile(artPicture(QStringLiteral("tile.px")));
+        cover->setCursor(cursorOver(SaverControl::Cover));
+        // Queued: the close that may follow deletes the cover, which must
+        // first return from its own mouse handler.
+        connect(cover, &TTileImage::clicked, this, [this] { controlClicked(SaverControl::Cover); }, Qt::QueuedConnection);
+        cover->setScreen(screen);
+        cover->setGeometry(g);
+        x11SkipTaskbar(qtX11Connection(), static_cast<std::uint32_t>(cover->winId()));
+        // Not showFullScreen(), which asks for the focus as well.
+        cover->setWindowState(Qt::WindowFullScreen);
+        cover->show();
+        m_covers.push_back(Cover{screen, cover});
+    }
+}
+
+void TSaverForm::removeCovers() {
+    m_coversOn = false;
+    for (Cover &c : m_covers)
+        delete c.window.data();
+    m_covers.clear();
+}
+
 void TSaverForm::FormCreate() {
-    // 1. Full screen, borderless (the preview and hosted windows are placed by start-up).
+    // 1. Full screen, borderless, on the panel's monitor (the preview and
+    // hosted windows are placed by start-up).
     const QSize screen = screenSize();
     if (m_options.hostWindow == 0) {
         setWindowFlag(Qt::FramelessWindowHint, true);
-        setGeometry(0, 0, screen.width(), screen.height());
+        QRect r(QPoint(0, 0), screen);
+        if (followsMonitors() && m_panelScreen)
+            r = m_panelScreen->geometry();
+        m_panelRect = r;
+        setGeometry(r);
     }
     // 2. and 3.
     NextTopicPosition = 0;
@@ -314,6 +454,13 @@ void TSaverForm::showEvent(QShowEvent *event) {
     m_restored = true;
     m_state.positionRestored();
     FormShow();
+    if (followsMonitors() && windowHandle()) {
+        // The compositor may put the window on another monitor than asked:
+        // the panel follows it there.
+        connect(windowHandle(), &QWindow::screenChanged, this, &TSaverForm::monitorsChanged, Qt::UniqueConnection);
+        m_coversOn = true;
+        monitorsChanged();
+    }
     if (m_options.mode == ModeRun && !m_options.hosted && windowHandle()) {
         // The window activates once its first frame is on the screen, whether
         // or not a window manager ever hands it the focus (some never do, for
@@ -425,7 +572,7 @@ void TSaverForm::savePositionStore() {
     const QSize screen = screenSize();
     p.screenWidth = screen.width();
     p.screenHeight = screen.height();
-    if (QScreen *s = QGuiApplication::primaryScreen())
+    if (QScreen *s = m_panelScreen ? m_panelScreen.data() : QGuiApplication::primaryScreen())
         p.pixelsPerInch = qRound(s->logicalDotsPerInch());
     const QRect g = geometry();
     p.left = g.left();
@@ -460,6 +607,11 @@ void TSaverForm::keepPositionAtExit() {
 
 void TSaverForm::closeEvent(QCloseEvent *event) {
     closeAction();
+    for (Cover &c : m_covers) {
+        if (c.window)
+            c.window->hide();
+    }
+    m_coversOn = false;
     event->accept();
     // exit, not quit: quit asks every top-level window first, and a preview's
     // host window may already be gone.

@@ -5,6 +5,7 @@
 #include "core/controlhit.h"
 #include "core/layout.h"
 #include "core/mode.h"
+#include "core/monitors.h"
 #include "core/saverstate.h"
 #include "core/sectionmodel.h"
 #include "core/settings.h"
@@ -21,8 +22,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QPushButton;
+class QScreen;
 class QWindow;
 
 namespace tavrel {
@@ -46,7 +49,9 @@ struct SaverOptions {
     // tiles (tests pass their own).
     std::function<std::unique_ptr<SectionTiles>(const std::string &path, SectionView view)> loadSection;
     std::function<QImage(const std::string &path)> loadPicture;
-    // Screen size for the layout; by default the primary screen's.
+    // Screen size for the layout; by default the size of the monitor the
+    // monitor plan gives the panel (core/monitors.h), and then the other
+    // monitors get covers.
     std::optional<QSize> screenSize;
 };
 
@@ -153,6 +158,16 @@ private:
     void activate();   // an activation the saver acts on: focus, then FormActivate
     void savePositionStore();
     QSize screenSize() const;
+    // The monitor plan carried out (core/monitors.h): the window filling the
+    // panel's monitor, laid out for its size, and a cover on each other
+    // monitor once the window is shown. Asked again whenever a monitor comes,
+    // goes or changes, or the window moves to another one.
+    bool followsMonitors() const;
+    MonitorPlan monitorPlan(const QList<QScreen *> &screens) const;
+    void choosePanelMonitor();
+    void monitorsChanged();
+    void placeCovers(const QList<QScreen *> &screens, const MonitorPlan &plan);
+    void removeCovers();
     int sectionScale(Section section) const;
     CaptionTexts captionTexts() const;
     void setCaptions(const Captions &captions);
@@ -170,6 +185,14 @@ private:
     QPointer<TSetupForm> m_setupDialog;
     bool m_focusWasInSetup = false;   // the program's last focus window was the settings dialog
     Captions m_captions;         // what the three caption labels show
+    QPointer<QScreen> m_panelScreen;   // the monitor the window fills, when it follows the monitors
+    QRect m_panelRect;                 // that monitor's rectangle when the layout was last made for it
+    struct Cover {
+        QPointer<QScreen> screen;
+        QPointer<TTileImage> window;   // a top-level window of its own, deleted with the saver
+    };
+    std::vector<Cover> m_covers;
+    bool m_coversOn = false;           // from the window's first show until its close
 };
 
 } // namespace tavrel

@@ -29,6 +29,7 @@ constexpr int ScrollBarId = 102;
 namespace ds = design::saver;
 
 const wchar_t *const ClassName = L"TavrelSaverWindow";
+const wchar_t *const CoverClassName = L"TavrelCoverWindow";
 
 void fill(HDC dc, int x, int y, int w, int h, COLORREF c)
 {
@@ -82,6 +83,23 @@ std::string notesText()
     return text;
 }
 
+// Adds each monitor of the virtual screen to the list (lp) that found() makes.
+struct FoundMonitors {
+    std::vector<Monitor> *list;
+    HMONITOR window;   // the monitor the saver's window is on, or null
+};
+BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM lp)
+{
+    auto *found = reinterpret_cast<FoundMonitors *>(lp);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info))
+        return TRUE;   // gone since the list was made
+    found->list->push_back(
+        Monitor{fromRECT(info.rcMonitor), (info.dwFlags & MONITORINFOF_PRIMARY) != 0, monitor == found->window});
+    return TRUE;
+}
+
 void registerClass()
 {
     static bool done = false;
@@ -130,9 +148,9 @@ SaverWindow::~SaverWindow()
 bool SaverWindow::create()
 {
     registerClass();
-    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+    m_panelRect = panelMonitor();
     DWORD style = WS_POPUP | WS_CLIPCHILDREN, exStyle = WS_EX_TOOLWINDOW;
-    int w = screenW, h = screenH;
+    int x = m_panelRect.left, y = m_panelRect.top, w = m_panelRect.width, h = m_panelRect.height;
     HWND parent = nullptr;
     if (m_options.host) {
         RECT client{};
@@ -140,11 +158,13 @@ bool SaverWindow::create()
             return false;
         style = WS_CHILD | WS_CLIPCHILDREN;
         exStyle = 0;
+        x = 0;
+        y = 0;
         w = client.right - client.left;
         h = client.bottom - client.top;
         parent = m_options.host;
     }
-    m_hwnd = CreateWindowExW(exStyle, ClassName, widen(uitext::WindowTitle).c_str(), style, 0, 0, w, h, parent,
+    m_hwnd = CreateWindowExW(exStyle, ClassName, widen(uitext::WindowTitle).c_str(), style, x, y, w, h, parent,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!m_hwnd)
         return false;
@@ -207,6 +227,9 @@ bool SaverWindow::create()
         SetForegroundWindow(m_hwnd);
         SetFocus(m_scrollBar);
         UpdateWindow(m_hwnd);
+        std::vector<Monitor> monitors;
+        const MonitorPlan plan = monitorPlan(monitors);
+        placeCovers(monitors, plan);
         // Activation once the first frame is on the screen.
         PostMessageW(m_hwnd, ActivateMessage, 0, 0);
     }
@@ -262,8 +285,13 @@ void SaverWindow::formCreate(bool atWindowCreation)
         report(e.what());
         return;
     }
-    const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-    m_layout = layoutFor(m_layout, screenW, screenH, m_settings.FitScreenWidth, atWindowCreation);
+    layOut(atWindowCreation);
+    syncTimers();
+}
+
+void SaverWindow::layOut(bool atWindowCreation)
+{
+    m_layout = layoutFor(m_layout, m_panelRect.width, m_panelRect.height, m_settings.FitScreenWidth, atWindowCreation);
     placeHints();
     const RECT sb = inWindow(m_layout.ScrollBar1);
     MoveWindow(m_scrollBar, sb.left, sb.top, sb.right - sb.left, sb.bottom - sb.top, TRUE);
@@ -271,7 +299,142 @@ void SaverWindow::formCreate(bool atWindowCreation)
     const Rect &b1 = m_layout.Button1;
     MoveWindow(m_settingsButton, p3.left + b1.left, p3.top + b1.top, b1.width, b1.height, TRUE);
     InvalidateRect(m_hwnd, nullptr, FALSE);
-    syncTimers();
+}
+
+// --- Monitors ------------------------------------------------------------------------------
+
+MonitorPlan SaverWindow::monitorPlan(std::vector<Monitor> &monitors) const
+{
+    monitors.clear();
+    FoundMonitors found{&monitors, m_hwnd ? MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONULL) : nullptr};
+    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&found));
+    return planMonitors(monitors, m_options.mode, false, WindowPlacer::ByProgram);
+}
+
+Rect SaverWindow::panelMonitor() const
+{
+    std::vector<Monitor> monitors;
+    const MonitorPlan plan = monitorPlan(monitors);
+    if (plan.panel)
+        return monitors[*plan.panel].rect;
+    // The preview, and a desktop that lists no monitor: the primary screen's size.
+    return Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+void SaverWindow::monitorsChanged()
+{
+    if (m_options.host || !m_hwnd)
+        return;
+    std::vector<Monitor> monitors;
+    const MonitorPlan plan = monitorPlan(monitors);
+    if (plan.panel && monitors[*plan.panel].rect != m_panelRect) {
+        // The panel's monitor changed or another became the primary: the
+        // window fills it, laid out for its size, and the picture buffer is
+        // made again at that size at the next paint.
+        const Rect &r = monitors[*plan.panel].rect;
+        m_panelRect = r;
+        m_width = r.width;
+        m_height = r.height;
+        if (m_back)
+            DeleteDC(m_back);
+        if (m_backBitmap)
+            DeleteObject(m_backBitmap);
+        m_back = nullptr;
+        m_backBitmap = nullptr;
+        SetWindowPos(m_hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        layOut(false);
+    }
+    placeCovers(monitors, plan);
+}
+
+void SaverWindow::placeCovers(const std::vector<Monitor> &monitors, const MonitorPlan &plan)
+{
+    std::vector<Rect> wanted;
+    for (const std::size_t i : plan.covers)
+        wanted.push_back(monitors[i].rect);
+    // A cover stays where its monitor still wants one; the others go.
+    std::erase_if(m_covers, [&wanted](HWND cover) {
+        RECT r{};
+        if (IsWindow(cover) && GetWindowRect(cover, &r)) {
+            const auto it = std::find(wanted.begin(), wanted.end(), fromRECT(r));
+            if (it != wanted.end()) {
+                wanted.erase(it);
+                return false;
+            }
+        }
+        DestroyWindow(cover);
+        return true;
+    });
+    for (const Rect &monitor : wanted) {
+        if (HWND cover = makeCover(monitor))
+            m_covers.push_back(cover);
+    }
+}
+
+HWND SaverWindow::makeCover(const Rect &monitor)
+{
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &SaverWindow::coverProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, cursorId(saverCursor(SaverControl::Cover, PictureCursor::Forbidden)));
+        wc.lpszClassName = CoverClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    if (!registered)
+        return nullptr;
+    // Owned by the saver's window (above it, destroyed with it); never
+    // activated, so the keys stay with the saver's scroll bar.
+    HWND cover = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, CoverClassName,
+                                 widen(uitext::WindowTitle).c_str(), WS_POPUP, monitor.left, monitor.top, monitor.width,
+                                 monitor.height, m_hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!cover)
+        return nullptr;
+    SetWindowLongPtrW(cover, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(cover, SW_SHOWNOACTIVATE);
+    return cover;
+}
+
+LRESULT CALLBACK SaverWindow::coverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    auto *self = reinterpret_cast<SaverWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT all{};
+        GetClientRect(hwnd, &all);
+        // The weave from the cover's top-left corner, as the saver's own from its corner.
+        if (self && !self->m_tile.isNull())
+            self->m_tile.tile(dc, all);
+        else
+            fill(dc, 0, 0, all.right, all.bottom, colorRef(ds::Window.background));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
+        return 0;
+    case WM_LBUTTONUP: {
+        // A click: pressed and released on the cover. Posted, as the close it
+        // leads to destroys the cover.
+        const bool pressed = GetCapture() == hwnd;
+        ReleaseCapture();
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        if (pressed && self && PtInRect(&r, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}))
+            PostMessageW(self->m_hwnd, CoverClickMessage, 0, 0);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 void SaverWindow::activate()
@@ -289,16 +452,16 @@ void SaverWindow::closeAction()
 {
     if (m_state.closeWritesPosition() && !m_options.positionStorePath.empty()) {
         WindowPlacement p;
-        p.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-        p.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+        p.screenWidth = m_panelRect.width;
+        p.screenHeight = m_panelRect.height;
         if (HDC dc = GetDC(nullptr)) {
             p.pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
             ReleaseDC(nullptr, dc);
         }
-        p.left = 0;
-        p.top = 0;
-        p.right = m_width;
-        p.bottom = m_height;
+        p.left = m_options.host ? 0 : m_panelRect.left;
+        p.top = m_options.host ? 0 : m_panelRect.top;
+        p.right = p.left + m_width;
+        p.bottom = p.top + m_height;
         try {
             PositionStore(m_options.positionStorePath).save(p, false, m_position);
         } catch (const Error &e) {
@@ -717,6 +880,12 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
         if (!m_activated)
             activate();
         return 0;
+    case CoverClickMessage:
+        clicked(SaverControl::Cover);
+        return 0;
+    case WM_DISPLAYCHANGE:
+        monitorsChanged();
+        break;
     case WM_CLOSE:
         closeSaver();
         return 0;
@@ -726,6 +895,7 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
         KillTimer(m_hwnd, Timer2Id);
         KillTimer(m_hwnd, Timer3Id);
         KillTimer(m_hwnd, HostTimerId);
+        m_covers.clear();   // owned windows: Windows destroys them with this one
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
         m_hwnd = nullptr;
         PostQuitMessage(0);

@@ -8,6 +8,7 @@
 #include "core/design.h"
 #include "core/layout.h"
 #include "core/mode.h"
+#include "core/monitors.h"
 #include "core/startupplan.h"
 #include "core/saverstate.h"
 #include "core/sectionmodel.h"
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrel::win {
 
@@ -42,10 +44,21 @@ public:
     HWND hwnd() const { return m_hwnd; }
 
     static constexpr UINT ActivateMessage = WM_APP + 1;
+    static constexpr UINT CoverClickMessage = WM_APP + 2;   // posted by a cover: it was clicked
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK coverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    // The monitor plan (core/monitors.h) over the virtual screen: the window
+    // fills the panel's monitor (the primary) and each other monitor gets a
+    // cover, an owned window of the tiled background that never activates.
+    MonitorPlan monitorPlan(std::vector<Monitor> &monitors) const;
+    Rect panelMonitor() const;   // what the window fills: the panel's monitor, or the primary screen
+    void monitorsChanged();      // WM_DISPLAYCHANGE: the window refitted, the covers made again
+    void placeCovers(const std::vector<Monitor> &monitors, const MonitorPlan &plan);
+    HWND makeCover(const Rect &monitor);
 
     // SectionHost
     int position() const override { return m_position; }
@@ -59,6 +72,7 @@ private:
     void addHints();
     void placeHints();
     void formCreate(bool atWindowCreation);
+    void layOut(bool atWindowCreation);   // the layout pass for the panel's monitor, and the controls placed
     void activate();
     void tick();
     void userScroll(int request, int thumb);
@@ -84,6 +98,8 @@ private:
     HWND m_settingsButton = nullptr;
     HWND m_hints = nullptr;   // the tooltips of the two picture buttons
     int m_width = 0, m_height = 0;
+    Rect m_panelRect;              // the monitor the window fills, in virtual-screen coordinates
+    std::vector<HWND> m_covers;    // one for each other monitor; owned by the window, gone with it
 
     SaverLayout m_layout;
     SaverSettings m_settings;

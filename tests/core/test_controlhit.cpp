@@ -77,7 +77,7 @@ TEST(SaverControlAt, TheLinkLineCoversTheFrameWhereTheyMeet)
     EXPECT_EQ(saverControlAt(small, s, 30, 50), SaverControl::Title);
 }
 
-TEST(SaverClickAction, OnlyTheBackgroundAndCloseButtonCloseAndOnlyFrameAndPictureScroll)
+TEST(SaverClickAction, OnlyTheBackgroundsAndCloseButtonCloseAndOnlyFrameAndPictureScroll)
 {
     using enum SaverControl;
     struct Case {
@@ -85,6 +85,7 @@ TEST(SaverClickAction, OnlyTheBackgroundAndCloseButtonCloseAndOnlyFrameAndPictur
         SaverClick action;
     } const cases[] = {
         {Background, SaverClick::Close},       {CloseButton, SaverClick::Close},
+        {Cover, SaverClick::Close},
         {Frame, SaverClick::PictureClick},     {Picture, SaverClick::PictureClick},
         {NotesButton, SaverClick::OpenNotes},  {NotesText, SaverClick::CloseNotes},
         {English, SaverClick::ToggleLink},     {SettingsButton, SaverClick::OpenSettings},
@@ -101,6 +102,7 @@ TEST(SaverClickAction, OnlyTheBackgroundAndCloseButtonCloseAndOnlyFrameAndPictur
 TEST(SaverCursor, HandOnButtonsAndScrollBarForbiddenOnTheFrameThePictureAsTheStateSays)
 {
     EXPECT_EQ(saverCursor(SaverControl::Background, PictureCursor::Pointing), CursorShape::Arrow);
+    EXPECT_EQ(saverCursor(SaverControl::Cover, PictureCursor::Pointing), CursorShape::Arrow);
     EXPECT_EQ(saverCursor(SaverControl::NotesText, PictureCursor::Pointing), CursorShape::Arrow);
     EXPECT_EQ(saverCursor(SaverControl::CloseButton, PictureCursor::Forbidden), CursorShape::Hand);
     EXPECT_EQ(saverCursor(SaverControl::ScrollBar, PictureCursor::Forbidden), CursorShape::Hand);

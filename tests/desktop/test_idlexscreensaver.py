@@ -6,7 +6,6 @@ the shortest it takes."""
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 from harness import BITBTN1, E2ETestCase, end_process, wait_until
@@ -67,11 +66,10 @@ class XScreenSaverKeptAway(E2ETestCase):
 
     def test_no_blank_while_the_saver_is_open_and_a_blank_after_it_closed(self):
         proc, _ = self.start_saver("/s")
-        shown = time.monotonic()
-        while time.monotonic() - shown < SHOWN_FOR:
-            self.assertFalse(self.blanked(), "xscreensaver blanked the open saver")
-            self.assertIsNone(proc.poll(), self.stderr_of(proc))
-            time.sleep(1)
+        # The whole span is watched: a blank, or the saver ending, at any moment of it fails.
+        wait_until(lambda: self.blanked() or proc.poll() is not None, timeout=SHOWN_FOR, step=1)
+        self.assertFalse(self.blanked(), "xscreensaver blanked the open saver")
+        self.assertIsNone(proc.poll(), self.stderr_of(proc))
 
         self.click(BITBTN1[0] + BITBTN1[2] // 2, BITBTN1[1] + BITBTN1[3] // 2)
         self.assertEqual(self.wait_exit(proc), 0, self.stderr_of(proc))

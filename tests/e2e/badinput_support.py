@@ -99,20 +99,35 @@ def wait_error_box(test, proc, timeout=WAIT):
     return found[0]
 
 
-def box_text(test, box):
+def box_text(test, box, expected=""):
     """The message of an error box: a triple click selects its text, which is
-    then read from the PRIMARY selection (through Tk, which python3-tk gives)."""
+    then read from the PRIMARY selection (through Tk, which python3-tk gives).
+    A box that has only just been mapped may not have drawn its text, taken the
+    click or claimed the selection yet: click and read again until the text read
+    holds `expected` (any text when it is empty), bounded by WAIT. Returns the
+    last text read, for the caller to check."""
     try:
         import tkinter  # noqa: F401
     except ImportError:
         test.fail("reading the error box needs python3-tk")
-    geometry = test.x("xdotool", "getwindowgeometry", str(box))
-    x, y = (int(v) for v in geometry.split("Position:")[1].split()[0].split(","))
-    test.x("xdotool", "mousemove", str(x + 80), str(y + 20), "click", "--repeat", "3", "--delay", "60", "1")
     script = ("import tkinter\nr = tkinter.Tk()\nr.withdraw()\n"
               "print(r.selection_get(selection='PRIMARY'), end='')\n")
-    r = subprocess.run(["python3", "-c", script], env=test.env, capture_output=True, timeout=WAIT)
-    return r.stdout.decode(errors="replace")
+    text = ""
+
+    def read():
+        nonlocal text
+        geometry = test.x("xdotool", "getwindowgeometry", str(box), check=False)
+        if "Position:" not in geometry:
+            return False
+        x, y = (int(v) for v in geometry.split("Position:")[1].split()[0].split(","))
+        test.x("xdotool", "mousemove", str(x + 80), str(y + 20), "click", "--repeat", "3", "--delay", "60", "1")
+        r = subprocess.run(["python3", "-c", script], env=test.env, capture_output=True, timeout=WAIT)
+        text = r.stdout.decode(errors="replace")
+        return bool(text) and expected in text
+    # Between tries more than a double-click interval passes, so that each
+    # try's three clicks make a triple click of their own.
+    wait_until(read, step=0.5)
+    return text
 
 
 def dismiss(test, box):
@@ -124,12 +139,18 @@ def dismiss(test, box):
         test.fail("the error box did not close on Return")
 
 
-def dismiss_all(test, settle=1.0):
-    """Dismisses every error box that shows within settle seconds of the last
-    one; returns how many there were."""
+def dismiss_until_window(test, proc, title):
+    """Dismisses the error boxes the program shows before its window titled
+    title maps; returns how many there were. Fails when the program ends first
+    or neither comes within WAIT."""
     count = 0
     while True:
-        boxes = wait_until(lambda: error_boxes(test), timeout=settle, step=0.1)
+        found = wait_until(lambda: proc.poll() is not None or error_boxes(test) or test.find_windows(title),
+                           step=0.1)
+        if not found or proc.poll() is not None:
+            test.fail(f"the program neither reported nor showed {title!r} (exit {proc.poll()}): "
+                      f"{test.stderr_of(proc)}")
+        boxes = error_boxes(test)
         if not boxes:
             return count
         dismiss(test, boxes[0])

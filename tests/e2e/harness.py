@@ -250,8 +250,7 @@ class E2ETestCase(unittest.TestCase):
         keyboard focus, so that key presses reach it."""
         proc = self.start(*(args or ("/s",)))
         win = self.wait_window(SAVER_TITLE, proc=proc)
-        if not wait_until(lambda: self.focus() == win or proc.poll() is not None) or proc.poll() is not None:
-            self.fail(f"the saver window never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
+        self.wait_focus(win, proc)
         self.wait_picture()
         return proc, win
 
@@ -313,6 +312,14 @@ class E2ETestCase(unittest.TestCase):
     def focus(self):
         out = self.x("xdotool", "getwindowfocus", check=False).strip()
         return int(out) if out.isdigit() else None
+
+    def wait_focus(self, win, proc=None):
+        """Waits until window win holds the keyboard focus, so that key presses
+        reach it; fails if it never does or proc ends first."""
+        if not wait_until(lambda: self.focus() == win or (proc is not None and proc.poll() is not None)) \
+                or (proc is not None and proc.poll() is not None):
+            self.fail(f"window {win} never took the focus"
+                      + (f" (exit {proc.poll()}): {self.stderr_of(proc)}" if proc is not None else ""))
 
     def key(self, *keys):
         self.x("xdotool", "key", "--delay", "50", *keys)
@@ -387,3 +394,49 @@ class E2ETestCase(unittest.TestCase):
             return None
         with open(os.path.join(self.program_dir, names[0]), newline="") as f:
             return f.read()
+
+
+# --- several monitors ---------------------------------------------------------------------
+# Monitors are (left, top, width, height) in screen pixels.
+
+TILE = 100   # pixels: the background's tile, repeated from each window's top-left corner
+
+# Two monitors of one screen. Left: 1920 x 1080 at 0,0, holding the screen's
+# only output. Right: the primary, 1280 x 1024 at 1920,0 (listed second: the
+# primary wins, not the first). The rest of the screen is in no monitor.
+MONITORS_SCREEN = (3200, 1600)
+LEFT_MONITOR = (0, 0, 1920, 1080)
+RIGHT_MONITOR = (1920, 0, 1280, 1024)
+
+
+def panel_on(monitor):
+    """Panel1 and the viewport Panel4 in screen coordinates, for the fixed-size
+    frame centred on a monitor (left, top, width, height)."""
+    left = monitor[0] + (monitor[2] - 790) // 2
+    top = monitor[1] + (monitor[3] - 455) // 2
+    return (left, top, 790, 455), (left + 5, top + 56, 775, 305)
+
+
+def geometry_arg(monitor):
+    # width/mm x height/mm + x + y, at 96 dots per inch
+    left, top, width, height = monitor
+    return f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{left}+{top}"
+
+
+def is_background(shot, monitor):
+    """Whether the monitor shows the tiled background alone: every row is
+    the tile's row, repeated from the monitor's left edge, and the tile
+    repeats down from its top edge."""
+    left, top, width, height = monitor
+    tile = [shot.region(left, top + y, TILE, 1) for y in range(TILE)]
+    if len({bytes(row) for row in tile}) < 2:
+        return False   # a flat colour (no window there is black) is no weave
+    for y in range(0, height, 7):
+        row = shot.region(left, top + y, width, 1)
+        if row != (tile[y % TILE] * (width // TILE + 1))[:3 * width]:
+            return False
+    return True
+
+
+def is_black(shot, area):
+    return shot.colours(*area) == {b"\0\0\0"}

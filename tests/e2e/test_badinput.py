@@ -4,10 +4,9 @@ the program's error box naming the file, or in what the program does for that
 input, with nothing lost and no crash."""
 import os
 import random
-import time
 import unittest
 
-from badinput_support import (BACKGROUND, PICTURE, SPOILT_SECTIONS, box_text, dismiss, dismiss_all,
+from badinput_support import (BACKGROUND, PICTURE, SPOILT_SECTIONS, box_text, dismiss, dismiss_until_window,
                               error_boxes, ini_sections, spoil, wait_error_box)
 from harness import PANEL4, SAVER_TITLE, E2ETestCase, wait_until
 
@@ -18,7 +17,7 @@ class SpoiltSections(E2ETestCase):
 
     def check_report(self, proc, path, words):
         box = wait_error_box(self, proc)
-        text = box_text(self, box)
+        text = box_text(self, box, f"Cannot load the picture {path}")
         self.assertIn(f"Cannot load the picture {path}", text)
         self.assertIn(words, text)
         self.assertTrue(text.endswith("."), text)
@@ -63,9 +62,32 @@ class SpoiltSections(E2ETestCase):
         proc, _ = self.start_saver()
         self.click(*PICTURE)
         box = wait_error_box(self, proc)
-        self.assertIn(path, box_text(self, box))
+        self.assertIn(path, box_text(self, box, path))
         dismiss(self, box)
         self.close_and_check(proc)
+
+    def view_at_the_start(self):
+        """The viewport at position 0, from a saver started there and closed."""
+        self.write_position("0")
+        proc, _ = self.start_saver()
+        view = self.viewport()
+        self.click(*BACKGROUND)
+        self.assertEqual(self.wait_exit(proc), 0)
+        return view
+
+    def wait_back_at_the_start(self, start):
+        """Waits until the viewport shows the panorama's start again: the view
+        at position 0 moved left by the pixels scrolled since the return."""
+        width = PANEL4[2]
+        rows = [start[3 * width * y:3 * width * (y + 1)] for y in (100, 200)]
+
+        def back():
+            view = self.viewport()
+            now = [view[3 * width * y:3 * width * (y + 1)] for y in (100, 200)]
+            return any(all(n[:3 * (width - k)] == r[3 * k:] for n, r in zip(now, rows))
+                       for k in range(width - 100))
+        if not wait_until(back, step=0.1):
+            self.fail("the panorama did not start again from 0 at the split")
 
     def test_missing_section_or_a_folder_in_its_place(self):
         # A folder under a section's name counts as a missing file. No box:
@@ -82,6 +104,8 @@ class SpoiltSections(E2ETestCase):
                     spoil(program, name, None)
                 else:
                     os.remove(os.path.join(program, name))
+                if name == "tavrelb.jpg":
+                    start = self.view_at_the_start()
                 self.write_position("13860")
                 proc = self.start("/s")
                 self.wait_window(SAVER_TITLE, proc=proc)
@@ -93,7 +117,7 @@ class SpoiltSections(E2ETestCase):
                     before = self.viewport()
                     self.click(*PICTURE)
                     self.wait_picture_moved(before)
-                    time.sleep(1.5)   # some 75 ticks of 20 ms: past the split at 13868
+                    self.wait_back_at_the_start(start)
 
                 self.assertEqual(error_boxes(self), [])
                 self.close_and_check(proc)
@@ -118,13 +142,12 @@ KEEP = b"\n[Other]\nkeep=me\n"
 class DamagedFiles(E2ETestCase):
 
     def run_and_close(self):
-        """Starts the saver, answers the reports it gives, closes it by the background."""
+        """Starts the saver, answers the reports it gives before its window
+        shows, closes it by the background. Once the picture is drawn, start-up
+        is over: no report may come any more."""
         proc = self.start("/s")
-        if not wait_until(lambda: proc.poll() is not None or error_boxes(self) or self.find_windows(SAVER_TITLE),
-                          step=0.1) or proc.poll() is not None:
-            self.fail(f"the saver did not start (exit {proc.poll()}): {self.stderr_of(proc)}")
-        dismiss_all(self)
-        self.wait_window(SAVER_TITLE, proc=proc)
+        dismiss_until_window(self, proc, SAVER_TITLE)
+        self.wait_picture()
         self.assertEqual(error_boxes(self), [])
         self.click(*BACKGROUND)
         self.assertEqual(self.wait_exit(proc), 0)
@@ -175,7 +198,7 @@ class UnwritableFolders(E2ETestCase):
         proc, _ = self.start_saver()
         self.click(*BACKGROUND)
         box = wait_error_box(self, proc)
-        self.assertEqual(box_text(self, box), f"Unable to write to {blocker}/config/Tavrel.INI.")
+        self.assertEqual(box_text(self, box, "Unable to write to"), f"Unable to write to {blocker}/config/Tavrel.INI.")
         dismiss(self, box)
         self.assertEqual(self.wait_exit(proc), 0)
         with open(blocker) as f:
@@ -190,13 +213,14 @@ class UnwritableFolders(E2ETestCase):
         before = sorted(os.listdir(program))
         proc = self.start("/c")
         win = self.wait_window("Setup", proc=proc)
-        wait_until(lambda: self.focus() == win)
+        self.wait_focus(win, proc)
         self.key("Tab", "Return")          # Cancel -> Edit1; Return there is OK
         box = wait_error_box(self, proc)
-        self.assertEqual(box_text(self, box), f"Unable to write to {folder}.")
+        self.assertEqual(box_text(self, box, "Unable to write to"), f"Unable to write to {folder}.")
         dismiss(self, box)
         self.assertIsNone(proc.poll(), "the dialog stays open after the report")
         self.x("xdotool", "windowfocus", "--sync", str(win), check=False)
+        self.wait_focus(win, proc)
         self.key("Escape")
         self.assertEqual(self.wait_exit(proc), 0)
         self.assertTrue(os.path.isdir(folder))
@@ -232,7 +256,7 @@ class OddArguments(E2ETestCase):
                     self.assertEqual(self.wait_exit(proc), 0)
                 elif expected == "dialog":
                     win = self.wait_window("Setup", proc=proc)
-                    wait_until(lambda: self.focus() == win)
+                    self.wait_focus(win, proc)
                     self.key("Escape")
                     self.assertEqual(self.wait_exit(proc), 0)
                 elif expected == 1:

@@ -14,8 +14,7 @@ class SettingsDialog(E2ETestCase):
     def open_dialog(self, *args):
         proc = self.start(*args)
         win = self.wait_window("Setup", proc=proc)
-        if not wait_until(lambda: self.focus() == win or proc.poll() is not None) or proc.poll() is not None:
-            self.fail(f"the dialog never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
+        self.wait_focus(win, proc)
         return proc, win
 
     def test_return_on_cancel_ends_without_a_file(self):
@@ -63,7 +62,8 @@ class DialogOverTheSaver(E2ETestCase):
         self.click(*self.NOTES_BUTTON)
         self.click(*self.SETTINGS_BUTTON)
         dialog = self.wait_window("Setup")
-        self.x("xdotool", "windowfocus", str(dialog))
+        self.x("xdotool", "windowfocus", "--sync", str(dialog), check=False)
+        self.wait_focus(dialog)
         return dialog
 
     def test_closing_the_dialog_activates_the_saver_again(self):

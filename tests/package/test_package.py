@@ -3,8 +3,10 @@ lintian, installed with apt-get, used by an ordinary user (the settings dialog
 from its menu entry saves that user's settings, the saver runs from the entry's action, xscreensaver's
 settings window reads the description), then purged, leaving nothing of it.
 
-It installs into /usr, so it runs as root only, and the package is purged when
-the test ends, passed or failed."""
+It installs into /usr, so it runs as root only. A package left installed by an
+earlier run that could not finish is purged first, and the package is purged
+again when the test ends, passed or failed. Another installation running beside
+the test holds dpkg's lock: every apt-get call waits for it (APT_WAIT)."""
 import glob
 import os
 import re
@@ -35,8 +37,29 @@ programs:	"Tavrel Veredidu Scroller"  /usr/lib/tavrel/Tavrel.scr --root \\n\\
 """
 
 
+# Seconds apt-get waits for dpkg's lock while another installation holds it.
+LOCK_WAIT = 600
+APT_WAIT = ("-o", f"DPkg::Lock::Timeout={LOCK_WAIT}")
+
+
 def run(*cmd, timeout=300, **kw):
     return subprocess.run(list(cmd), capture_output=True, text=True, timeout=timeout, **kw)
+
+
+def apt_get(*args):
+    """apt-get, waiting for dpkg's lock, without questions."""
+    return run("apt-get", *APT_WAIT, *args, timeout=LOCK_WAIT + 300,
+               env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def purge():
+    """Purges the package when any trace of it is known to dpkg (installed,
+    half-installed or only its configuration files left); returns the failed
+    apt-get's output, or None."""
+    if run("dpkg-query", "-W", PACKAGE).returncode != 0:
+        return None
+    r = apt_get("purge", "-y", PACKAGE)
+    return None if r.returncode == 0 else r.stdout + r.stderr
 
 
 def installed():
@@ -53,8 +76,12 @@ class DebianPackage(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        if installed():
-            self.skipTest(f"a {PACKAGE} package is installed already; this test would replace it")
+        # A run that was cut short (killed, or its purge refused) leaves the
+        # package behind: the test starts from a system without it.
+        leftover = purge()
+        if leftover:
+            self.fail(f"could not purge the {PACKAGE} package left by an earlier run: {leftover}")
+        self.addCleanup(self.purge_at_the_end)
         build = os.environ.get("TAVREL_BUILD")
         if not build or not os.path.isfile(os.path.join(build, "CPackConfig.cmake")):
             self.fail("TAVREL_BUILD must name the build folder with CPackConfig.cmake")
@@ -72,9 +99,10 @@ class DebianPackage(E2ETestCase):
     def as_user(self, *cmd):
         return self.start(f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *cmd, program="setpriv")
 
-    def purge(self):
-        r = run("apt-get", "purge", "-y", PACKAGE, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+    def purge_at_the_end(self):
+        failed = purge()
+        if failed:
+            self.fail(f"the {PACKAGE} package could not be purged: {failed}")
 
     def test_install_use_and_purge(self):
         # lintian: errors fail, warnings are shown.
@@ -86,9 +114,7 @@ class DebianPackage(E2ETestCase):
         recommends = run("dpkg-deb", "-f", self.deb, "Recommends").stdout
         self.assertIn("swayidle", [d.strip() for d in recommends.split(",")])
 
-        self.addCleanup(lambda: installed() and self.purge())
-        r = run("apt-get", "install", "-y", "--no-install-recommends", self.deb,
-                env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        r = apt_get("install", "-y", "--no-install-recommends", self.deb)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         files = run("dpkg", "-L", PACKAGE).stdout.splitlines()
         for path in EXPECTED:
@@ -107,7 +133,7 @@ class DebianPackage(E2ETestCase):
         self.check_xscreensaver_settings_reads_the_description()
         self.check_mate_screensaver_runs_the_saver()
 
-        self.purge()
+        self.assertIsNone(purge())
         self.assertFalse(installed())
         left = [p for p in files if os.path.lexists(p) and not os.path.isdir(p)]
         left += [p for p in (PROGRAM_DIR, f"/usr/share/doc/{PACKAGE}") if os.path.lexists(p)]

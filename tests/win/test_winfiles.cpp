@@ -153,4 +153,37 @@ TEST(WinFiles, WhatReadsAsAbsentOrFails)
     EXPECT_EQ(names(tmp.dir()), (std::vector<std::string>{"big.ini", "folder.ini"}));
 }
 
+// Names that open a device or a pipe rather than a file on disk: the write is
+// refused as any refused write is, nothing is written into the device or the
+// pipe, and no temporary file is left, neither in the named folder nor in the
+// current one (where a bare device name points). Wine gives NUL, in any folder,
+// the attributes of a plain file, but opened it is a character device; the pipe
+// has no attributes, and its folder takes no temporary file.
+TEST(WinFiles, DeviceAndPipeNamesAreRefused)
+{
+    TempDir tmp;
+    const std::string pipe = "\\\\.\\pipe\\tavrel-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(wide(pipe).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_NOWAIT,
+                                     PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::vector<std::string> here = names(".\\");
+    const WinFileAccess &files = winFileAccess();
+    for (const std::string &path : {std::string("NUL"), std::string("\\\\.\\NUL"), tmp.file("NUL"), pipe}) {
+        try {
+            files.replaceFile(path, "[settings]\r\nspeed=1\r\n");
+            ADD_FAILURE() << path << ": no error";
+        } catch (const WriteError &e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        }
+        EXPECT_EQ(names(tmp.dir()), std::vector<std::string>{}) << path;
+        EXPECT_EQ(names(".\\"), here) << path << ": a temporary was left in the current folder";
+    }
+    // The server end does not wait: a read gives whatever a client wrote, or fails.
+    char buffer[64];
+    DWORD got = 0;
+    ReadFile(server, buffer, sizeof buffer, &got, nullptr);
+    EXPECT_EQ(got, 0u) << "bytes were written into the pipe";
+    CloseHandle(server);
+}
+
 } // namespace

@@ -15,13 +15,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "e2e"))
-from harness import BITBTN1, PANEL1, PANEL4, WAIT, Display, end_process, wait_until  # noqa: E402
+from harness import (BITBTN1, LEFT_MONITOR, MONITORS_SCREEN, PANEL1, PANEL4, RIGHT_MONITOR, TILE, WAIT,  # noqa: E402
+                     Display, end_process, geometry_arg, is_background, panel_on, wait_until)
 
 WIN_BIN = os.environ.get("TAVREL_WIN_BIN", "")
 WIN_TEST_BIN = os.environ.get("TAVREL_WIN_TEST_BIN", "")
 LINUX_BIN = os.environ.get("TAVREL_LINUX_BIN", "")
 SLOW = 60.0   # seconds: a Wine program's first window on a loaded machine
 SAVER_TITLE = "The Tavrel Veredidu"
+# Settings with no auto-scroll (speed 0): only the keys move the position.
+NO_AUTO_SCROLL = "[settings]\nspeed=0\npixels=1\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n"
 SEVEN_KEYS = ["speed", "pixels", "topic jump", "resume", "fixed size", "latin", "english"]
 
 
@@ -30,16 +33,18 @@ def mean_difference(a, b):
     return sum(abs(x - y) for x, y in zip(a, b)) / max(1, len(a))
 
 
-class WindowsProgram(unittest.TestCase):
+class WineSession(unittest.TestCase):
     """One X server, window manager and Wine prefix for the whole class; a
     program folder of its own for every test."""
+
+    screen = (1024, 768)
 
     @classmethod
     def setUpClass(cls):
         if not (WIN_BIN and os.path.exists(os.path.join(WIN_BIN, "Tavrel.scr"))):
             raise unittest.SkipTest("TAVREL_WIN_BIN names no folder with Tavrel.scr")
         cls.root = tempfile.mkdtemp(prefix="tavrel-wine-")
-        cls.display = Display(1024, 768)
+        cls.display = Display(*cls.screen)
         cls.env = dict(os.environ, DISPLAY=cls.display.name, HOME=cls.root,
                        WINEPREFIX=os.path.join(cls.root, "prefix"), WINEDEBUG="-all",
                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
@@ -52,6 +57,11 @@ class WindowsProgram(unittest.TestCase):
         subprocess.run(["wineboot", "-i"], env=cls.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)
         subprocess.run(["wineserver", "-w"], env=cls.env, timeout=300)
+        cls.prepare_prefix()
+
+    @classmethod
+    def prepare_prefix(cls):
+        pass
 
     @classmethod
     def tearDownClass(cls):
@@ -121,6 +131,18 @@ class WindowsProgram(unittest.TestCase):
         self.wait_picture()
         return proc
 
+    def steady_screenshot(self):
+        """A screenshot once the screen has stopped changing: two shots in a
+        row alike (the saver started with /s stands still until clicked)."""
+        shots = [self.screenshot()]
+
+        def steady():
+            shots.append(self.screenshot())
+            return shots[-1].pixels == shots[-2].pixels
+        if not wait_until(steady, timeout=SLOW, step=0.3):
+            self.fail("the screen never stopped changing")
+        return shots[-1]
+
     def wait_exit(self, proc, timeout=SLOW):
         try:
             return proc.wait(timeout=timeout)
@@ -157,6 +179,10 @@ class WindowsProgram(unittest.TestCase):
                 keys[k.strip().lower()] = v.strip()
         return keys
 
+
+
+class WindowsProgram(WineSession):
+
     # --- the saver --------------------------------------------------------------------
 
     def test_full_screen_draws_as_the_linux_build(self):
@@ -167,17 +193,12 @@ class WindowsProgram(unittest.TestCase):
         self.procs.append(linux)
         self.wait_window(SAVER_TITLE, linux)
         self.wait_picture()
-        time.sleep(1.0)   # the captions and buttons settle
-        reference = self.screenshot()
+        reference = self.steady_screenshot()
         end_process(linux)
-        wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", SAVER_TITLE,
-                                      check=False).strip())
+        if not wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", SAVER_TITLE,
+                                             check=False).strip()):
+            self.fail("the Linux saver's window outlived it")
 
-        started = time.monotonic()
-        self.start_saver()
-        print(f"\nfirst frame with the picture under Wine: {time.monotonic() - started:.2f} s", file=sys.stderr)
-        time.sleep(1.0)
-        shot = self.screenshot()
         left, top = PANEL1[0], PANEL1[1]
         # Same pixels: the tiled background (corners and beside the frame) and
         # the panorama (the same decoder, the same position 0).
@@ -188,12 +209,6 @@ class WindowsProgram(unittest.TestCase):
             # The picture down to the scroll bar, which covers its last row.
             "panorama": (PANEL4[0] + 10, PANEL4[1] + 8, PANEL4[2] - 20, 296),
         }
-        if os.environ.get("TAVREL_WIN_SHOTS"):
-            for label, image in (("linux", reference), ("windows", shot)):
-                with open(os.path.join(os.environ["TAVREL_WIN_SHOTS"], label + ".ppm"), "wb") as f:
-                    f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.pixels)
-        for name, rect in exact.items():
-            self.assertEqual(shot.region(*rect), reference.region(*rect), name)
         # Close: drawn by another toolkit, scaled by another filter, fonts of
         # another system. Compared by mean difference per channel.
         close = {
@@ -203,6 +218,28 @@ class WindowsProgram(unittest.TestCase):
             "caption strip": (left + 30, top + 372 + 40, 700, 20),
             "close button picture": (BITBTN1[0] + 5, BITBTN1[1] + 2, 44, 28),
         }
+
+        def alike(shot):
+            return all(shot.region(*r) == reference.region(*r) for r in exact.values()) and all(
+                mean_difference(shot.region(*r), reference.region(*r)) < 24 for r in close.values())
+        started = time.monotonic()
+        self.start_saver()
+        print(f"\nfirst frame with the picture under Wine: {time.monotonic() - started:.2f} s", file=sys.stderr)
+        # Compared once the whole window is drawn: the first shot alike, or the
+        # last one taken, whose differences the checks below then name.
+        shots = []
+
+        def drawn():
+            shots.append(self.screenshot())
+            return alike(shots[-1])
+        wait_until(drawn, timeout=SLOW, step=0.3)
+        shot = shots[-1]
+        if os.environ.get("TAVREL_WIN_SHOTS"):
+            for label, image in (("linux", reference), ("windows", shot)):
+                with open(os.path.join(os.environ["TAVREL_WIN_SHOTS"], label + ".ppm"), "wb") as f:
+                    f.write(b"P6 %d %d 255\n" % (image.width, image.height) + image.pixels)
+        for name, rect in exact.items():
+            self.assertEqual(shot.region(*rect), reference.region(*rect), name)
         for name, rect in close.items():
             difference = mean_difference(shot.region(*rect), reference.region(*rect))
             self.assertLess(difference, 24, name)
@@ -215,7 +252,6 @@ class WindowsProgram(unittest.TestCase):
                 self.click(PANEL4[0] + 300, PANEL4[1] + 150)   # auto-scroll at once
                 if not wait_until(lambda: self.screenshot().region(*PANEL4) != before, timeout=SLOW, step=0.2):
                     self.fail("the picture did not move")
-                time.sleep(0.5)
                 self.click(*where)
                 self.assertEqual(self.wait_exit(proc), 0)
                 stores = self.position_stores()
@@ -262,8 +298,9 @@ class WindowsProgram(unittest.TestCase):
         proc = self.wine(self.program, "/s")
         box = self.wait_window("Tavrel.", proc)
         self.key("Return", window=box)
-        wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", "^Tavrel.$",
-                                      check=False).strip())
+        if not wait_until(lambda: not self.x("xdotool", "search", "--onlyvisible", "--name", "^Tavrel.$",
+                                             check=False).strip(), timeout=SLOW):
+            self.fail("the report did not close on Return")
         self.assertIsNone(proc.poll())
         self.wait_window(SAVER_TITLE, proc)
 
@@ -356,6 +393,60 @@ class WindowsProgram(unittest.TestCase):
         self.assertTrue(lines["SCRNSAVE.EXE"].lower().endswith("\\tavrel.scr"), lines)
         self.assertEqual(lines["SCREENSAVEACTIVE"], "1")
         self.assertIsNone(proc.poll())
+
+
+
+class TwoMonitors(WineSession):
+    """Two RandR monitors of one Xvfb screen. Wine reads monitors through
+    RandR 1.4 outputs and CRTCs, of which Xvfb has one for the whole screen;
+    told not to use RandR, it asks Xinerama, which the X server answers with
+    its RandR monitors. It reads them once, at start: a monitor added or
+    removed later never reaches a Wine program there (no WM_DISPLAYCHANGE)."""
+
+    screen = MONITORS_SCREEN
+
+    @classmethod
+    def prepare_prefix(cls):
+        for name, monitor, output in (("LEFT", LEFT_MONITOR, "screen"), ("*RIGHT", RIGHT_MONITOR, "none")):
+            subprocess.run(["xrandr", "--setmonitor", name, geometry_arg(monitor), output], env=cls.env,
+                           stdout=subprocess.DEVNULL, check=True, timeout=WAIT)
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseXRandR", "/t", "REG_SZ",
+                        "/d", "N", "/f"], env=cls.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=cls.env, timeout=300)
+
+    def test_panel_on_the_primary_background_on_the_other_and_a_click_there_closes(self):
+        with open(os.path.join(self.folder, "tavrelsvr.ini"), "w") as f:
+            f.write(NO_AUTO_SCROLL)
+        proc = self.wine(self.program, "/s")
+        panel, viewport = panel_on(RIGHT_MONITOR)
+
+        def panel_shown():
+            shot = self.screenshot()
+            return shot.pixel(panel[0] + 520, panel[1] + 30) == (128, 0, 0) and len(shot.colours(*viewport)) > 100
+        if not wait_until(lambda: proc.poll() is not None or panel_shown(), timeout=SLOW, step=0.3) \
+                or proc.poll() is not None:
+            self.fail("no panel with its picture on the primary monitor")
+        if not wait_until(lambda: is_background(self.screenshot(), LEFT_MONITOR), timeout=SLOW, step=0.3):
+            self.fail("the other monitor never showed the background alone")
+        wins = [int(w) for w in self.x("xdotool", "search", "--onlyvisible", "--name", f"^{SAVER_TITLE}$").split()]
+        self.assertEqual(len(wins), 2)
+        saver = [w for w in wins if f"Position: {RIGHT_MONITOR[0]},{RIGHT_MONITOR[1]}" in
+                 self.x("xdotool", "getwindowgeometry", str(w))]
+        self.assertEqual(len(saver), 1)
+        self.assertIn(f"Geometry: {RIGHT_MONITOR[2]}x{RIGHT_MONITOR[3]}",
+                      self.x("xdotool", "getwindowgeometry", str(saver[0])))
+        shot = self.screenshot()
+        self.assertEqual(shot.region(LEFT_MONITOR[0], LEFT_MONITOR[1], TILE, TILE),
+                         shot.region(RIGHT_MONITOR[0], RIGHT_MONITOR[1], TILE, TILE))
+        # The cover took no focus: keys go to the saver's scroll bar.
+        self.assertEqual(self.x("xdotool", "getwindowfocus").strip(), str(saver[0]))
+        self.key("Right", "Right")
+        self.click(LEFT_MONITOR[0] + 700, LEFT_MONITOR[1] + 500)
+        self.assertEqual(self.wait_exit(proc), 0)
+        stores = self.position_stores()
+        self.assertEqual(len(stores), 1)
+        self.assertEqual(self.read_keys(stores[0])["scrollbar1_position"], "4")
 
 
 if __name__ == "__main__":
