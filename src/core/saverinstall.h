@@ -19,7 +19,7 @@ struct InstalledDaemons {
 
 // What the platform found out about a Wayland session.
 struct WaylandFacts {
-    bool session = false;        // WAYLAND_DISPLAY is set, or XDG_SESSION_TYPE is "wayland"
+    bool session = false;        // WAYLAND_DISPLAY or WAYLAND_SOCKET is set, or XDG_SESSION_TYPE is "wayland"
     bool idleProtocol = false;   // the compositor lists ext_idle_notifier_v1 or org_kde_kwin_idle
     bool swayidle = false;       // swayidle is installed
     std::string programPath;     // the Tavrel.scr the daemon is to start

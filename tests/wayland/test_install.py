@@ -3,8 +3,8 @@ test's own, whose compositor lists an idle-notification protocol): it writes
 the autostart entry and starts swayidle in the session at once; a second click
 changes nothing; after the idle time (edited in the entry, the documented way)
 swayidle starts the saver as a native window; a second idle firing while it is
-open starts no second one. The program sits in a folder whose name the shell
-would read as commands."""
+open (out of view, where its idle inhibitor does not hold) starts no second
+one. The program sits in a folder whose name the shell would read as commands."""
 import ctypes
 import os
 import shutil
@@ -92,6 +92,30 @@ class InstallOnWayland(SwayTestCase):
         """{pid: argv} of the swayidle processes this test's dialog started."""
         return {pid: proc_strings(pid, "cmdline") for pid in self.started_here("swayidle")}
 
+    def open_dialog(self):
+        """Starts the settings dialog and waits until it has the focus and is
+        drawn (the shortcut label's yellow), so that a click reaches a label."""
+        proc = self.start("/c")
+        dialog = self.wait_window("Setup", proc=proc)
+        if not wait_until(lambda: proc.poll() is not None or (self.focus() or {}).get("pid") == proc.pid) \
+                or proc.poll() is not None:
+            self.fail(f"the dialog never took the focus (exit {proc.poll()}): {self.stderr_of(proc)}")
+
+        def drawn():
+            # Read again each time: sway may still place the window.
+            wins = self.sway.find_windows("Setup", pid=proc.pid)
+            if not wins:
+                return None
+            win = wins[0]
+            ox, oy, _, _ = self.sway.outputs()[win["output"]]
+            x = win["content"][0] - ox + SHORTCUT_LABEL[0] - 18
+            y = win["content"][1] - oy + SHORTCUT_LABEL[1]
+            return win if self.screenshot(win["output"]).pixel(x, y) == (255, 255, 0) else None
+        dialog = wait_until(drawn, step=0.1)
+        if not dialog:
+            self.fail(f"the dialog was not drawn: {self.sway.windows()}")
+        return proc, dialog
+
     def click_label(self, dialog, label):
         x, y = dialog["content"][0] + label[0], dialog["content"][1] + label[1]
         self.sway.click(x, y)
@@ -105,8 +129,7 @@ class InstallOnWayland(SwayTestCase):
         # A swayidle of the user's own, which the label leaves alone.
         self.sway.watch_idle(3600)
 
-        dialog_proc = self.start("/c")
-        dialog = self.wait_window("Setup", proc=dialog_proc)
+        dialog_proc, dialog = self.open_dialog()
         self.assertEqual(dialog["shell"], "xdg_shell")
 
         # First click: the entry, and its daemon running in the session.
@@ -152,8 +175,10 @@ class InstallOnWayland(SwayTestCase):
         # Every later start opens the single-instance lock and, refused, closes it.
         lock = LockWatch(os.path.join(self.runtime, "Tavrel.lock"))
         self.addCleanup(lock.close)
-        # Input, then idle again: swayidle fires a second time and starts a
-        # second saver, which ends at once.
+        # The saver's idle inhibitor holds while it is in view: another
+        # workspace on its output hides it. Input, then idle again: swayidle
+        # fires a second time and starts a second saver, which ends at once.
+        self.assertTrue(self.sway.swaymsg("workspace", "tavrel-hidden"), "sway did not switch workspaces")
         self.sway.move(700, 20)
         self.assertTrue(wait_until(lock.opened_and_closed, timeout=WAIT + 3), "no second start after idle")
         self.assertEqual([w["pid"] for w in self.find_windows(SAVER_TITLE)], [saver["pid"]])
@@ -182,9 +207,8 @@ class InstallOnWayland(SwayTestCase):
             with self.subTest(name):
                 saved = dict(self.env)
                 self.env.update(env)
-                dialog_proc = self.start("/c")
+                dialog_proc, dialog = self.open_dialog()
                 self.env = saved
-                dialog = self.wait_window("Setup", proc=dialog_proc)
                 self.click_label(dialog, INSTALL_LABEL)
                 box = self.wait_window("Information", proc=dialog_proc)
                 self.assertEqual(box["pid"], dialog_proc.pid)
