@@ -23,7 +23,8 @@ struct Monitor {
 // Who decides where the saver's window goes.
 enum class WindowPlacer {
     ByProgram,      // X11, Windows: the program places it; the panel goes to the primary monitor
-    ByCompositor,   // Wayland: the compositor does; the panel stays where the window opened
+    ByCompositor,   // a Wayland session (natively or under Xwayland): the compositor does;
+                    // the panel goes where the window lands
 };
 
 struct MonitorPlan {
