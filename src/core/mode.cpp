@@ -35,6 +35,7 @@ CommandLine parseCommandLine(const std::vector<std::string> &args)
         cl.mode = parseMode(args);
         if (cl.mode == ModePreview && args.size() >= 2)
             cl.previewArg = args[1];
+        cl.startedOnIdle = cl.mode == ModeRun && args.size() >= 2 && args[1] == OnIdleWord;
         return cl;
     }
     // Hosted: the words after the first still say which window (a settings

@@ -40,7 +40,14 @@ struct CommandLine {
     // word is the last argument the text is empty, which parseWindowId rejects.
     // With several -window-id words the last one counts.
     std::optional<std::string> hostWindowArg;
+    // Run mode started by an idle daemon (the idle command the install label
+    // writes adds OnIdleWord after "/s"): nobody is watching yet, so nothing
+    // keeps the desktop awake, and the user's own lock still comes.
+    bool startedOnIdle = false;
 };
+
+// The word after "/s" with which an idle daemon starts the saver.
+inline constexpr const char *OnIdleWord = "--on-idle";
 
 // args: the arguments after the program name. Only the exact xscreensaver words
 // above switch to hosted mode; everything else follows parseMode.

@@ -1,5 +1,7 @@
 #include "core/saverinstall.h"
 
+#include "core/mode.h"
+
 #include "core/desktopentry.h"
 #include "core/errors.h"
 #include "core/uitexts.h"
@@ -51,7 +53,7 @@ std::optional<std::string> entryValue(const std::string &text, std::string_view 
 // A command that starts some copy's Tavrel.scr as idleSaverCommand writes it.
 bool isSaverCommand(std::string_view arg)
 {
-    constexpr std::string_view head = "exec '", tail = "/Tavrel.scr' /s";
+    constexpr std::string_view head = "exec '", tail = "/Tavrel.scr' /s --on-idle";
     return arg.size() >= head.size() + tail.size() && arg.substr(0, head.size()) == head
            && arg.substr(arg.size() - tail.size()) == tail;
 }
@@ -67,7 +69,7 @@ std::string idleSaverCommand(const std::string &programPath)
         else
             quoted += c;
     }
-    return "exec " + quoted + "' /s";
+    return "exec " + quoted + "' /s " + OnIdleWord;
 }
 
 std::string autostartEntryText(const std::string &programPath, int idleSeconds)

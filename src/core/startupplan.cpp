@@ -30,7 +30,7 @@ StartupPlan planStartup(const CommandLine &cl)
     const bool inAnotherWindow = plan.window == StartWindow::Preview || plan.window == StartWindow::DaemonWindow;
     plan.errors = inAnotherWindow ? ErrorOutlet::StandardError : ErrorOutlet::Box;
     plan.takesInput = !inAnotherWindow;
-    plan.keepsDesktopAwake = keepsDesktopAwake(cl.mode, cl.hosted);
+    plan.keepsDesktopAwake = keepsDesktopAwake(cl.mode, cl.hosted) && !cl.startedOnIdle;
     plan.scrollsAtOnce = plan.window == StartWindow::DaemonWindow;
     // Every saver window keeps the position it closes at, the preview's too
     // (which shows the still picture and so keeps the one it restored).

@@ -80,7 +80,7 @@ TEST(PlanInstall, TheEntryRunsSwayidleWithTheDefaultOrTheEditedIdleTime)
 {
     const std::string program = "/usr/lib/tavrel/Tavrel.scr";
     const std::string fresh = autostartEntryText(program, DefaultIdleSeconds);
-    EXPECT_EQ(execOf(fresh), "swayidle timeout 600 \"exec '/usr/lib/tavrel/Tavrel.scr' /s\"");
+    EXPECT_EQ(execOf(fresh), "swayidle timeout 600 \"exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle\"");
     std::string edited = fresh;
     edited.replace(edited.find("timeout 600"), 11, "timeout 5");
     struct Case {
@@ -102,7 +102,7 @@ TEST(PlanInstall, TheEntryRunsSwayidleWithTheDefaultOrTheEditedIdleTime)
     for (const Case &c : cases) {
         const InstallPlan plan = planInstall({}, "", {true, true, true, program, c.existing});
         EXPECT_EQ(plan.idleDaemon, (std::vector<std::string>{"swayidle", "timeout", std::to_string(c.seconds),
-                                                             "exec '/usr/lib/tavrel/Tavrel.scr' /s"}))
+                                                             "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"}))
             << c.name;
         EXPECT_EQ(plan.autostartEntry, autostartEntryText(program, c.seconds)) << c.name;
     }
@@ -118,14 +118,14 @@ TEST(PlanInstall, HostileProgramFoldersAreQuotedForTheDesktopAndTheShell)
         const char *path;
         const char *command;
     } const cases[] = {
-        {"/opt/it's/Tavrel.scr", R"(exec '/opt/it'\''s/Tavrel.scr' /s)"},
-        {"/opt/a b/$(touch x)/`id`/Tavrel.scr", "exec '/opt/a b/$(touch x)/`id`/Tavrel.scr' /s"},
-        {R"(/opt/"q" \ ; rm -rf ~ &/Tavrel.scr)", R"(exec '/opt/"q" \ ; rm -rf ~ &/Tavrel.scr' /s)"},
-        {"/opt/''/Tavrel.scr", R"(exec '/opt/'\'''\''/Tavrel.scr' /s)"},
-        {"/opt/100%% %f/Tavrel.scr", "exec '/opt/100%% %f/Tavrel.scr' /s"},
-        {"/opt/new\nline\ttab/Tavrel.scr", "exec '/opt/new\nline\ttab/Tavrel.scr' /s"},
-        {"/opt/timeout 5/Tavrel.scr", "exec '/opt/timeout 5/Tavrel.scr' /s"},
-        {"/opt/Ærø ünïcode/Tavrel.scr", "exec '/opt/Ærø ünïcode/Tavrel.scr' /s"},
+        {"/opt/it's/Tavrel.scr", R"(exec '/opt/it'\''s/Tavrel.scr' /s --on-idle)"},
+        {"/opt/a b/$(touch x)/`id`/Tavrel.scr", "exec '/opt/a b/$(touch x)/`id`/Tavrel.scr' /s --on-idle"},
+        {R"(/opt/"q" \ ; rm -rf ~ &/Tavrel.scr)", R"(exec '/opt/"q" \ ; rm -rf ~ &/Tavrel.scr' /s --on-idle)"},
+        {"/opt/''/Tavrel.scr", R"(exec '/opt/'\'''\''/Tavrel.scr' /s --on-idle)"},
+        {"/opt/100%% %f/Tavrel.scr", "exec '/opt/100%% %f/Tavrel.scr' /s --on-idle"},
+        {"/opt/new\nline\ttab/Tavrel.scr", "exec '/opt/new\nline\ttab/Tavrel.scr' /s --on-idle"},
+        {"/opt/timeout 5/Tavrel.scr", "exec '/opt/timeout 5/Tavrel.scr' /s --on-idle"},
+        {"/opt/Ærø ünïcode/Tavrel.scr", "exec '/opt/Ærø ünïcode/Tavrel.scr' /s --on-idle"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(idleSaverCommand(c.path), c.command) << c.path;
@@ -141,11 +141,11 @@ TEST(PlanInstall, HostileProgramFoldersAreQuotedForTheDesktopAndTheShell)
 
 TEST(PlanIdleDaemon, OneDaemonOfTheSaverWithThePlannedArgumentsIsLeftRunning)
 {
-    const std::vector<std::string> planned{"swayidle", "timeout", "600", "exec '/usr/lib/tavrel/Tavrel.scr' /s"};
+    const std::vector<std::string> planned{"swayidle", "timeout", "600", "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"};
     const std::vector<std::string> byPath{"/usr/bin/swayidle", "timeout", "600",
-                                          "exec '/usr/lib/tavrel/Tavrel.scr' /s"};
-    const std::vector<std::string> shorter{"swayidle", "timeout", "5", "exec '/usr/lib/tavrel/Tavrel.scr' /s"};
-    const std::vector<std::string> otherCopy{"swayidle", "timeout", "600", "exec '/home/u/t/Tavrel.scr' /s"};
+                                          "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"};
+    const std::vector<std::string> shorter{"swayidle", "timeout", "5", "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"};
+    const std::vector<std::string> otherCopy{"swayidle", "timeout", "600", "exec '/home/u/t/Tavrel.scr' /s --on-idle"};
     const std::vector<std::string> lock{"swayidle", "-w", "timeout", "300", "swaylock -f"};
     struct Case {
         const char *name;

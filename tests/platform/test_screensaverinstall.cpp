@@ -204,7 +204,7 @@ TEST_F(InstallTest, WaylandWithoutAnAnsweringCompositorWritesNothing)
 
 // swayidle runs its command through sh -c. For program folders whose names
 // would run something else if the shell read them, the real shell starts the
-// program in that folder with "/s" and nothing else, and the autostart entry
+// program in that folder with "/s --on-idle" and nothing else, and the autostart entry
 // holding the command passes desktop-file-validate.
 TEST_F(InstallTest, HostileProgramFoldersStartOnlyTheProgram)
 {
@@ -234,7 +234,7 @@ TEST_F(InstallTest, HostileProgramFoldersStartOnlyTheProgram)
 
         const auto ran = runAndCapture({"/bin/sh", "-c", idleSaverCommand(program)}, 20000);
         ASSERT_TRUE(ran.has_value());
-        EXPECT_EQ(readFile(record), program + "|/s|");
+        EXPECT_EQ(readFile(record), program + "|/s|--on-idle|");
         EXPECT_FALSE(fs::exists(pwned));
 
         if (validator.empty())

@@ -6,7 +6,6 @@ swayidle starts the saver as a native window; a second idle firing while it is
 open (out of view, where its idle inhibitor does not hold) starts no second
 one. The program sits in a folder whose name the shell would read as commands."""
 import ctypes
-import json
 import os
 import shutil
 import socket
@@ -21,13 +20,6 @@ INSTALL_LABEL = (35 + 20, 232 + 6)     # inside "Click to install as current scr
 SHORTCUT_LABEL = (35 + 20, 214 + 6)    # inside "Click to add a desktop shortcut"
 # Each would print "uid=..." on the daemon's error output (the dialog's) if the shell read it.
 HOSTILE_FOLDER = "it's \"odd\" $(id >&2) `id >&2` \\ ; x"
-
-
-def walk_tree(node):
-    """Every node of sway's tree."""
-    yield node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        yield from walk_tree(child)
 
 
 class LockWatch:
@@ -131,7 +123,7 @@ class InstallOnWayland(SwayTestCase):
     def test_install_starts_swayidle_which_starts_the_saver_once(self):
         program_dir = self.private_program(folder=HOSTILE_FOLDER)
         program = os.path.join(program_dir, "Tavrel.scr")
-        command = "exec '" + program.replace("'", "'\\''") + "' /s"
+        command = "exec '" + program.replace("'", "'\\''") + "' /s --on-idle"
         entry = os.path.join(self.config, "autostart", "tavrel-screensaver.desktop")
         launcher = os.path.join(self.home, "Desktop", "Run Tavrel Veredidu.desktop")
         # A swayidle of the user's own, which the label leaves alone.
@@ -178,24 +170,18 @@ class InstallOnWayland(SwayTestCase):
         self.assertEqual(self.wait_exit(dialog_proc), 0, self.stderr_of(dialog_proc))
 
         saver = self.wait_window(SAVER_TITLE, shell="xdg_shell")
-        self.assertEqual(proc_strings(saver["pid"], "cmdline"), [program, "/s"])
+        self.assertEqual(proc_strings(saver["pid"], "cmdline"), [program, "/s", "--on-idle"])
 
         # Every later start opens the single-instance lock and, refused, closes it.
         lock = LockWatch(os.path.join(self.runtime, "Tavrel.lock"))
         self.addCleanup(lock.close)
-        # The saver's idle inhibitor holds while it is in view: moved to a
-        # workspace not shown, it is out of view. Input, then idle again:
+        # Started on idle, the saver keeps nothing awake: a lock the user's own
+        # idle daemon runs later must still come. Input, then idle again:
         # swayidle fires a second time and starts a second saver, which ends at once.
-        saver_con = wait_until(lambda: next((n["id"] for n in walk_tree(json.loads(self.sway.swaymsg("-t", "get_tree")))
-                                             if n.get("pid") == saver["pid"] and n.get("inhibit_idle")), None))
-        self.assertTrue(saver_con, f"the saver holds no idle inhibitor: {self.sway.windows()}")
-        self.assertTrue(self.sway.swaymsg(f"[con_id={saver_con}]", "move", "container", "to", "workspace",
-                                          "tavrel-hidden"), "sway did not move the saver")
-        self.assertTrue(wait_until(lambda: not any(w["inhibit_idle"] for w in self.find_windows(SAVER_TITLE))),
-                        f"the saver still holds off idle: {self.sway.windows()}")
-        # sway takes the inhibitor out of force at some later event of its
-        # own, so the input that ends one idle period is given again while no
-        # second start came (each move ends the idle period swayidle counts).
+        self.assertTrue(wait_until(lambda: self.find_windows(SAVER_TITLE)))
+        self.assertFalse(any(w["inhibit_idle"] for w in self.find_windows(SAVER_TITLE)),
+                         f"the saver started on idle holds off idle: {self.sway.windows()}")
+        # Each move ends the idle period swayidle counts.
         for point in ((700, 20), (720, 40), (740, 60)):
             self.sway.move(*point)
             if wait_until(lock.opened_and_closed, timeout=8):
