@@ -136,17 +136,20 @@ saver_cpu() {
     rm -f "$WORK/host.id"
     echo "$out"
 }
-# The reference: a bare window moving a strip of the same section, same delay
-# and step, in the same X server.
-scroller_cpu() {
-    local pid out
-    "$B/bench_scroller" "$PROG/tavrela.jpg" "$1" "$2" >"$WORK/scroller.log" 2>&1 &
+# A yardstick program started for one sample: args log name, then its command.
+yardstick_cpu() {
+    local log=$WORK/$1.log pid out
+    shift
+    "$@" >"$log" 2>&1 &
     pid=$!
     PIDS+=($pid)
-    out=$(cpu_sample "$pid") || { sed 's/^/  /' "$WORK/scroller.log" >&2; stop "$pid"; return 1; }
+    out=$(cpu_sample "$pid") || { sed 's/^/  /' "$log" >&2; stop "$pid"; return 1; }
     stop "$pid"
     echo "$out"
 }
+# The reference: a bare window moving a strip of the same section, same delay
+# and step, in the same X server.
+scroller_cpu() { yardstick_cpu scroller "$B/bench_scroller" "$PROG/tavrela.jpg" "$1" "$2"; }
 # Saver and reference in turn, CPU_ROUNDS times each; sums compared.
 cpu_vs_scroller() {
     local name=$1 delay=$2 step=$3 r s x sp=0 sx=0 rp=0 rx=0
@@ -173,15 +176,7 @@ step cpu_vs_scroller_fast cpu_vs_scroller cpu_vs_scroller_fast 10 4
 # The floor: a bare xcb program that copies the strip on the server's side and
 # sends the uncovered columns, one flush a tick (bench/floor.cpp). The saver
 # with its captions on, as most people run it; the two take turns.
-floor_cpu() {
-    local pid out
-    "$B/bench_floor" "$PROG/tavrela.jpg" "$1" "$2" >"$WORK/floor.log" 2>&1 &
-    pid=$!
-    PIDS+=($pid)
-    out=$(cpu_sample "$pid") || { sed 's/^/  /' "$WORK/floor.log" >&2; stop "$pid"; return 1; }
-    stop "$pid"
-    echo "$out"
-}
+floor_cpu() { yardstick_cpu floor "$B/bench_floor" "$PROG/tavrela.jpg" "$1" "$2"; }
 cpu_vs_floor() {
     local name=$1 delay=$2 step=$3 r s x c sp=0 sx=0 sc=0 fp=0 fx=0 fc=0
     for ((r = 0; r < CPU_ROUNDS; r++)); do
