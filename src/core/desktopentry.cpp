@@ -16,12 +16,6 @@ bool needsQuotes(const std::string &arg)
     return arg.empty() || arg.find_first_of(ReservedChars) != std::string::npos;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 } // namespace
 
 std::string quoteExecArgument(const std::string &arg)
@@ -103,22 +97,27 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
-std::vector<std::string> launcherCommand(const std::string &exePath)
+std::vector<std::string> launcherCommand(const std::string &exePath, const std::string &arguments)
 {
     // GLib-based desktops look the first word of Exec up as a program before
     // they turn "%%" into "%", so a path with a percent sign cannot be that
     // word: the shell starts it instead, the path its first argument.
     if (exePath.find('%') != std::string::npos)
-        return {"sh", "-c", "exec \"$0\" /s", exePath};
-    return {exePath, "/s"};
+        return {"sh", "-c", "exec \"$0\" " + arguments, exePath};
+    return {exePath, arguments};
 }
 
 std::string launcherText(const std::string &exePath)
 {
+    return launcherText(planShortcut({ShortcutFormat::DesktopEntry, exePath, {}}));
+}
+
+std::string launcherText(const ShortcutPlan &plan)
+{
+    const std::string &exePath = plan.target;
     if (!isValidUtf8(exePath))
         throw Error("The path " + exePath
                     + " is not valid UTF-8 text, which a desktop launcher must be; no launcher was written");
-    const std::string folder = folderOf(exePath);
     std::string text;
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
@@ -126,11 +125,11 @@ std::string launcherText(const std::string &exePath)
     text += std::string("Name=") + uitext::ShortcutName + "\n";
     text += "Comment=Tavrel Veredidu Scroller\n";
     std::string exec;
-    for (const std::string &arg : launcherCommand(exePath))
+    for (const std::string &arg : launcherCommand(exePath, plan.arguments))
         exec += (exec.empty() ? "" : " ") + quoteExecArgument(arg);
     text += "Exec=" + escapeStringValue(exec) + "\n";
-    text += "Path=" + escapeStringValue(folder) + "\n";
-    text += "Icon=" + escapeStringValue(folder + "tavrel.png") + "\n";
+    text += "Path=" + escapeStringValue(plan.workingFolder) + "\n";
+    text += "Icon=" + escapeStringValue(plan.iconPath) + "\n";
     text += "Terminal=false\n";
     // "Screensaver" is a reserved category that needs an OnlyShowIn list of
     // desktops; the launcher shows a picture, so it goes with the viewers.

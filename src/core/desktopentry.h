@@ -2,6 +2,8 @@
 // The text of the freedesktop launcher ("Run Tavrel Veredidu.desktop") that
 // the settings dialog puts on the desktop: the target and "/s" in Exec, the
 // working folder in Path, the icon in Icon. Pure text, no file access.
+#include "core/shortcutplan.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +24,18 @@ std::string escapeStringValue(const std::string &value);
 // True when text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool isValidUtf8(std::string_view text);
 
-// The command the launcher runs: the executable with "/s"; for a path holding
-// '%' the shell runs it, since desktops look the first word up before they
-// expand "%%" (sh -c 'exec "$0" /s' PATH).
-std::vector<std::string> launcherCommand(const std::string &exePath);
+// The command the launcher runs: the executable with `arguments` (one word,
+// "/s" for the saver); for a path holding '%' the shell runs it, since
+// desktops look the first word up before they expand "%%"
+// (sh -c 'exec "$0" /s' PATH).
+std::vector<std::string> launcherCommand(const std::string &exePath, const std::string &arguments = "/s");
 
-// The whole launcher file for the executable `exePath` (absolute). Throws
-// Error naming the path when it is not valid UTF-8: a desktop file is UTF-8
-// text, and no desktop could open such a launcher.
+// The whole launcher file for a shortcut plan of the DesktopEntry format: its
+// target and arguments in Exec, its working folder in Path, its icon in Icon.
+// Throws Error naming the target when it is not valid UTF-8: a desktop file is
+// UTF-8 text, and no desktop could open such a launcher.
+std::string launcherText(const ShortcutPlan &plan);
+// The same for the executable `exePath` (absolute), as planShortcut plans it.
 std::string launcherText(const std::string &exePath);
 
 // The reverse of the Exec composition: undoes the string-value escapes, then

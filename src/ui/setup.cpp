@@ -6,9 +6,9 @@
 #include "core/settings.h"
 #include "core/uitexts.h"
 #include "core/version.h"
-#include "platform/launcher.h"
 #include "platform/paths.h"
 #include "platform/screensaverinstall.h"
+#include "platform/shortcut.h"
 #include "platform/urlhandler.h"
 #include "ui/errorreport.h"
 #include "ui/widgets.h"
@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace tavrel {
 
@@ -76,18 +77,18 @@ class ActivationTracker final : public QObject {
 public:
     using QObject::QObject;
 
-    // Whether the activation `w` has just received is one the dialog reloads on:
-    // `w` is the program's active window, and it did not come back from the error
-    // report, nor from another program while `w` stayed the program's last active
-    // window.
-    bool countsFor(const QWidget *w) const {
+    // Where the activation `w` has just received came from; nothing when `w`
+    // is not the program's active window.
+    std::optional<ActivationFrom> sourceFor(const QWidget *w) const {
         if (QApplication::activeWindow() != w)
-            return false;
+            return std::nullopt;
         if (m_current != w)
-            return true;   // an activation the filter did not see: take it
+            return ActivationFrom::Program;   // an activation the filter did not see: take it
         if (m_previousWasReport)
-            return false;
-        return !(m_returnedFromOutside && m_previous == w);
+            return ActivationFrom::ErrorReport;
+        if (m_returnedFromOutside && m_previous == w)
+            return ActivationFrom::OtherProgram;
+        return ActivationFrom::Program;
     }
 
 protected:
@@ -144,7 +145,8 @@ TSetupForm::Services TSetupForm::Services::defaults() {
         QMessageBox box(QMessageBox::Information, QString::fromUtf8(uitext::InformationTitle), text, QMessageBox::Ok, parent);
         box.exec();
     };
-    s.writeDesktopLauncher = [] { tavrel::writeDesktopLauncher(tavrel::executablePath()); };
+    s.shortcutFacts = [] { return tavrel::shortcutFacts(); };
+    s.writeShortcut = [](const ShortcutPlan &plan) { tavrel::writeShortcut(plan); };
     s.scrFileExists = [](const std::string &path) { return tavrel::scrFileExists(path); };
     s.installScreenSaver = [](const std::string &path) { return tavrel::installScreenSaver(path); };
     s.quitProgram = [] { QCoreApplication::quit(); };
@@ -156,9 +158,53 @@ TSetupForm::Services &TSetupForm::services() {
     return s;
 }
 
+// --- What the controller sees -----------------------------------------------------------------
+
+class TSetupForm::View final : public SetupView {
+public:
+    explicit View(TSetupForm &form) : m_form(form) {}
+    void showValues(const DialogSettings &values) override { m_form.showValues(values); }
+    void showLinksLive(bool live) override { m_form.showLinksLive(live); }
+    void markShortcutClicked() override { setBackground(m_form.Label6, designColor(d::Label6Clicked)); }
+    void showInformation(const std::string &text) override {
+        services().showInformation(&m_form, fromStd(text));
+    }
+    void showError(const std::string &message) override { ErrorReport::report(fromStd(message)); }
+    void close() override { m_form.close(); }
+
+private:
+    TSetupForm &m_form;
+};
+
+class TSetupForm::Desktop final : public SetupServices {
+public:
+    explicit Desktop(TSetupForm &form) : m_form(form) {}
+    std::string settingsFolder() override { return tavrel::settingsDirFor(services().programDir()); }
+    std::string programFolder() override { return services().programDir(); }
+    bool webPagesOpen() override { return services().hasHtmlHandler(); }
+    void openUrl(const std::string &url) override { services().openUrl(fromStd(url)); }
+    bool isFile(const std::string &path) override { return services().scrFileExists(path); }
+    InstallOutcome installScreenSaver(const std::string &scrPath, std::string &) override {
+        // A refusal here throws an error that names what was refused.
+        return services().installScreenSaver(scrPath);
+    }
+    ShortcutFacts shortcutFacts() override { return services().shortcutFacts(); }
+    void writeShortcut(const ShortcutPlan &plan) override { services().writeShortcut(plan); }
+    bool applyToSaver() override {
+        bool applied = true;
+        emit m_form.settingsSaved(&applied);
+        return applied;
+    }
+
+private:
+    TSetupForm &m_form;
+};
+
 // --- The form -------------------------------------------------------------------------------
 
-TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent) {
+TSetupForm::TSetupForm(QWidget *parent)
+    : QDialog(parent), m_view(std::make_unique<View>(*this)), m_desktop(std::make_unique<Desktop>(*this)),
+      m_controller(std::make_unique<SetupController>(*m_view, *m_desktop)) {
     SetupForm = this;
     tracker();
     setWindowTitle(QString::fromUtf8(uitext::SetupTitle));
@@ -168,6 +214,7 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent) {
     setFont(designFont(d::Form.font));
     setColors(this, d::Form);
     buildControls();
+    m_controller->opened();
 
     // Centred on the whole screen (integer division, as the layout does everywhere).
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -218,9 +265,6 @@ void TSetupForm::buildControls() {
     autoSize(Label5);
     Label5->hide();
 
-    // Whether the desktop can open web pages is asked once, as the link labels are
-    // made (it starts a helper program); both labels use the answer for good.
-    m_linksLive = services().hasHtmlHandler();
     mdURLLabel1 = new TClickLabel(QString::fromUtf8(uitext::WebAddress), this);
     setUpLinkLabel(mdURLLabel1, d::mdURLLabel1, SetupLabel::WebLink);
     mdURLLabel2 = new TClickLabel(QString::fromUtf8(uitext::ContactLine), this);
@@ -229,19 +273,23 @@ void TSetupForm::buildControls() {
     Label6 = new TClickLabel(QString::fromUtf8(uitext::ShortcutLine), this);
     label(Label6, d::Label6);
     autoSize(Label6);
-    connect(Label6, &TClickLabel::clicked, this, [this] { labelClicked(SetupLabel::Shortcut); });
+    connect(Label6, &TClickLabel::clicked, this, [this] { m_controller->labelClicked(SetupLabel::Shortcut); });
 
     Label7 = new TClickLabel(QString::fromUtf8(uitext::InstallLine), this);
     label(Label7, d::Label7);
     autoSize(Label7);
-    connect(Label7, &TClickLabel::clicked, this, [this] { labelClicked(SetupLabel::Install); });
+    connect(Label7, &TClickLabel::clicked, this, [this] { m_controller->labelClicked(SetupLabel::Install); });
 
-    // The design values are those the dialog shows without a settings file.
-    const DialogSettings designValues;
-    Edit1 = new QLineEdit(fromStd(designValues.speed), this);
-    Edit1->setGeometry(designRect(d::Edit1.place));
-    Edit2 = new QLineEdit(fromStd(designValues.pixels), this);
-    Edit2->setGeometry(designRect(d::Edit2.place));
+    // The values shown come from the controller, the design values first.
+    const auto edit = [this](const design::Control &c, SetupField field) {
+        auto *e = new QLineEdit(this);
+        e->setGeometry(designRect(c.place));
+        connect(e, &QLineEdit::textChanged, this,
+                [this, field](const QString &text) { m_controller->textChanged(field, text.toStdString()); });
+        return e;
+    };
+    Edit1 = edit(d::Edit1, SetupField::Edit1);
+    Edit2 = edit(d::Edit2, SetupField::Edit2);
     // Any text, any length: nothing is checked before it is saved.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit2->setMaxLength(std::numeric_limits<int>::max());
@@ -256,12 +304,12 @@ void TSetupForm::buildControls() {
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
     // Caption on the left of the box, on the green band.
-    const auto checkBox = [this](const char *text, const design::Control &c, bool ticked) {
+    const auto checkBox = [this](const char *text, const design::Control &c, SetupField field) {
         auto *box = new QCheckBox(QString::fromLatin1(text), this);
         box->setGeometry(designRect(c.place));
         box->setLayoutDirection(Qt::RightToLeft);
         box->setFont(designFont(c.font));
-        box->setChecked(ticked);
+        connect(box, &QCheckBox::toggled, this, [this, field](bool ticked) { m_controller->boxChanged(field, ticked); });
         setColors(box, c);
         // The style paints check boxes with the button colour: the band's too.
         QPalette pal = box->palette();
@@ -272,13 +320,13 @@ void TSetupForm::buildControls() {
         box->setGeometry(designRect(design::growLeftToFit(c.place, box->sizeHint().width())));
         return box;
     };
-    topic = checkBox(uitext::TopicBox, d::topic, designValues.topic);
-    resume = checkBox(uitext::ResumeBox, d::resume, designValues.resume);
+    topic = checkBox(uitext::TopicBox, d::topic, SetupField::topic);
+    resume = checkBox(uitext::ResumeBox, d::resume, SetupField::resume);
     resume->setToolTip(QString::fromUtf8(uitext::ResumeHint));
-    fixed = checkBox(uitext::FixedBox, d::fixed, designValues.fixed);
+    fixed = checkBox(uitext::FixedBox, d::fixed, SetupField::fixed);
     fixed->setToolTip(QString::fromUtf8(uitext::FixedHint));
-    latin = checkBox(uitext::LatinBox, d::latin, designValues.latin);
-    english = checkBox(uitext::EnglishBox, d::english, designValues.english);
+    latin = checkBox(uitext::LatinBox, d::latin, SetupField::latin);
+    english = checkBox(uitext::EnglishBox, d::english, SetupField::english);
 
     QWidget::setTabOrder(Cancel, Edit1);
     QWidget::setTabOrder(Edit1, Edit2);
@@ -295,55 +343,24 @@ void TSetupForm::buildControls() {
 void TSetupForm::setUpLinkLabel(TClickLabel *label, const design::Control &c, SetupLabel which) {
     label->setGeometry(designRect(c.place));
     setColors(label, c);
-    if (m_linksLive) {
+    autoSize(label);
+    connect(label, &TClickLabel::clicked, this, [this, which] { m_controller->labelClicked(which); });
+}
+
+void TSetupForm::showLinksLive(bool live) {
+    if (!live)
+        return;   // the plain style they were made with
+    for (auto [label, which] : {std::pair{mdURLLabel1, SetupLabel::WebLink}, std::pair{mdURLLabel2, SetupLabel::MailLink}}) {
         // The link style: the same on hover.
         label->setFont(designFont(d::LinkFont));
         setTextColor(label, designColor(d::LinkText));
-    }
-    if (setupHandCursor(which, m_linksLive))
-        label->setCursor(Qt::PointingHandCursor);
-    autoSize(label);
-    connect(label, &TClickLabel::clicked, this, [this, which] { labelClicked(which); });
-}
-
-void TSetupForm::labelClicked(SetupLabel which) {
-    const SetupClickAction click = setupClickAction(which, m_linksLive);
-    switch (click.action) {
-    case SetupClick::OpenLink: {
-        const QString url = QString::fromStdString(click.url);
-        ErrorReport::guarded([url] { services().openUrl(url); });
-        break;
-    }
-    case SetupClick::AddShortcut: Label6Click(); break;
-    case SetupClick::Install: Label7Click(); break;
-    case SetupClick::None: break;
+        if (m_controller->handCursorOver(which))
+            label->setCursor(Qt::PointingHandCursor);
+        autoSize(label);
     }
 }
 
-bool TSetupForm::isLinkLive(const TClickLabel *label) const {
-    return m_linksLive && (label == mdURLLabel1 || label == mdURLLabel2);
-}
-
-std::string TSetupForm::settingsDir() const { return tavrel::settingsDirFor(services().programDir()); }
-
-// --- Handlers -------------------------------------------------------------------------------
-
-DialogSettings TSetupForm::controlValues() const {
-    DialogSettings values;
-    values.speed = Edit1->text().toStdString();
-    values.pixels = Edit2->text().toStdString();
-    values.topic = topic->isChecked();
-    values.resume = resume->isChecked();
-    values.fixed = fixed->isChecked();
-    values.latin = latin->isChecked();
-    values.english = english->isChecked();
-    return values;
-}
-
-void TSetupForm::FormActivate() {
-    DialogSettings values = controlValues();
-    // Leaves every value as it is when the file is absent.
-    readDialogSettings(settingsDir(), values);
+void TSetupForm::showValues(const DialogSettings &values) {
     Edit1->setText(fromStd(values.speed));
     Edit2->setText(fromStd(values.pixels));
     topic->setChecked(values.topic);
@@ -353,47 +370,34 @@ void TSetupForm::FormActivate() {
     english->setChecked(values.english);
 }
 
+bool TSetupForm::isLinkLive(const TClickLabel *label) const {
+    return m_controller->linksLive() && (label == mdURLLabel1 || label == mdURLLabel2);
+}
+
+// --- Handlers -------------------------------------------------------------------------------
+
+void TSetupForm::FormActivate() { m_controller->activated(ActivationFrom::Program); }
+
 void TSetupForm::BitBtn1Click() {
-    // A failed write or a bad number for the saver stops here; the dialog stays open.
-    ErrorReport::guarded([this] {
-        writeDialogSettings(settingsDir(), controlValues());
-        bool applied = true;
-        if (BitBtn1->Tag == 1)
-            emit settingsSaved(&applied);
-        // This dialog, whichever dialog is the newest.
-        if (applied)
-            close();
-    });
+    m_controller->setOverSaver(BitBtn1->Tag == 1);
+    m_controller->okPressed();
 }
 
-void TSetupForm::CancelClick() { close(); }
+void TSetupForm::CancelClick() { m_controller->cancelPressed(); }
 
-void TSetupForm::reject() { close(); }
+void TSetupForm::reject() { m_controller->cancelPressed(); }
 
-void TSetupForm::Label6Click() {
-    // The only sign that the click was taken; it stays so.
-    setBackground(Label6, designColor(d::Label6Clicked));
-    ErrorReport::guarded([] { services().writeDesktopLauncher(); });
-}
+void TSetupForm::Label6Click() { m_controller->shortcutClicked(); }
 
-void TSetupForm::Label7Click() {
-    const std::string path = installProgramPath(services().programDir());
-    InstallStep step = installLabelStep(services().scrFileExists(path));
-    if (step.action == InstallAction::Install) {
-        step = InstallStep{};   // an error inside is reported where it is raised
-        ErrorReport::guarded([&] { step = installLabelStep(true, services().installScreenSaver(path)); });
-    }
-    if (step.action == InstallAction::ShowInformation)
-        services().showInformation(this, QString::fromStdString(step.text));
-    else if (step.action == InstallAction::ReportError)
-        ErrorReport::report(QString::fromStdString(step.text));
-}
+void TSetupForm::Label7Click() { m_controller->installClicked(); }
 
 // --- Window events --------------------------------------------------------------------------
 
 bool TSetupForm::event(QEvent *e) {
-    if (e->type() == QEvent::WindowActivate && tracker()->countsFor(this))
-        ErrorReport::guarded([this] { FormActivate(); });
+    if (e->type() == QEvent::WindowActivate) {
+        if (const std::optional<ActivationFrom> from = tracker()->sourceFor(this))
+            m_controller->activated(*from);
+    }
     return QDialog::event(e);
 }
 

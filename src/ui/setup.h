@@ -5,11 +5,14 @@
 #include "core/controlhit.h"
 #include "core/design.h"
 #include "core/saverinstall.h"
+#include "core/setupcontroller.h"
+#include "core/shortcutplan.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -36,6 +39,8 @@ public:
     explicit TSetupForm(QWidget *parent = nullptr);
     ~TSetupForm() override;
 
+    // The handlers forward to the dialog's controller (core/setupcontroller.h),
+    // which decides what each does.
     void FormActivate();   // reload the controls from the settings file
     void BitBtn1Click();   // OK: save, apply to the saver when Tag is 1, close
     void CancelClick();
@@ -60,7 +65,8 @@ public:
         std::function<void(const QString &url)> openUrl;
         // The "Information" box; the default shows it modally over the dialog.
         std::function<void(QWidget *parent, const QString &text)> showInformation;
-        std::function<void()> writeDesktopLauncher;  // throws WriteError
+        std::function<ShortcutFacts()> shortcutFacts;
+        std::function<void(const ShortcutPlan &plan)> writeShortcut;   // throws WriteError
         std::function<bool(const std::string &path)> scrFileExists;
         std::function<InstallOutcome(const std::string &scrPath)> installScreenSaver;   // throws Error
         std::function<void()> quitProgram;           // a main-window dialog closed
@@ -85,14 +91,18 @@ protected:
     void reject() override;   // Esc: the same as Cancel
 
 private:
+    class View;
+    class Desktop;
+    friend class View;
+
     void buildControls();
     void setUpLinkLabel(TClickLabel *label, const design::Control &c, SetupLabel which);
-    // A click on one of the four clickable labels, as the dialog's rules act on it.
-    void labelClicked(SetupLabel which);
-    std::string settingsDir() const;
-    DialogSettings controlValues() const;   // the edit texts exactly as typed
+    void showLinksLive(bool live);
+    void showValues(const DialogSettings &values);
 
-    bool m_linksLive = false;   // the link labels open their targets
+    std::unique_ptr<View> m_view;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<SetupController> m_controller;
 };
 
 // The newest settings dialog, when there is one.

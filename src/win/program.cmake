@@ -13,7 +13,8 @@ set_target_properties(turbojpeg_win PROPERTIES
 add_library(tavrel_win32 STATIC
   ${TAVREL_ROOT}/src/platform/win32/winjpeg.cpp
   ${TAVREL_ROOT}/src/platform/win32/winpaths.cpp
-  ${TAVREL_ROOT}/src/platform/win32/winservices.cpp)
+  ${TAVREL_ROOT}/src/platform/win32/winservices.cpp
+  ${TAVREL_ROOT}/src/platform/win32/winshortcut.cpp)
 target_link_libraries(tavrel_win32 PUBLIC tavrel_core tavrel_winfiles turbojpeg_win ole32 uuid shell32 shlwapi advapi32)
 
 # The window's pictures, compiled in as raw pixels.

@@ -1,6 +1,6 @@
 // The desktop launcher written into a temporary home: where it lands, what it
 // holds, that the desktop accepts it, and that gio is asked to trust it.
-#include "platform/launcher.h"
+#include "platform/shortcut.h"
 #include "platform/paths.h"
 
 #include "core/desktopentry.h"
@@ -26,6 +26,17 @@ namespace fs = std::filesystem;
 namespace {
 
 using tavrel::testing::readFile;
+
+// What the settings dialog does for the program at exePath: the plan from this
+// system's facts, then the file written. Returns the launcher's path.
+std::string writeDesktopLauncher(const std::string &exePath)
+{
+    ShortcutFacts facts = shortcutFacts();
+    facts.programPath = exePath;
+    const ShortcutPlan plan = planShortcut(facts);
+    writeShortcut(plan);
+    return plan.path;
+}
 
 class LauncherTest : public ::testing::Test {
 protected:

@@ -119,10 +119,11 @@ private slots:
         s.hasHtmlHandler = [this] { return m_htmlHandler; };
         s.openUrl = [this](const QString &url) { m_urls << url; };
         s.showInformation = [this](QWidget *, const QString &text) { m_information << text; };
-        s.writeDesktopLauncher = [this] {
+        s.shortcutFacts = [] { return ShortcutFacts{ShortcutFormat::DesktopEntry, "/opt/Tavrel.scr", "/nowhere"}; };
+        s.writeShortcut = [this](const ShortcutPlan &plan) {
             ++m_launchers;
             if (m_launcherFails)
-                throw WriteError("/nowhere/Run Tavrel Veredidu.desktop");
+                throw WriteError(plan.path);
         };
         s.installScreenSaver = [this](const std::string &path) {
             m_installed << QString::fromStdString(path);

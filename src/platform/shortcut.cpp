@@ -1,4 +1,4 @@
-#include "platform/launcher.h"
+#include "platform/shortcut.h"
 
 #include "core/desktopentry.h"
 #include "core/errors.h"
@@ -12,27 +12,29 @@
 
 namespace tavrel {
 
-std::string writeDesktopLauncher(const std::string &exePath)
+ShortcutFacts shortcutFacts()
+{
+    return ShortcutFacts{ShortcutFormat::DesktopEntry, executablePath(), desktopDir()};
+}
+
+void writeShortcut(const ShortcutPlan &plan)
 {
     // A launcher for a program file that is gone could start nothing.
     struct stat st {};
-    if (::stat(exePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw Error("The program file " + exePath + " is no longer there, so no launcher was written for it");
-    const std::string folder = desktopDir();
-    const std::string path = folder + "/" + LauncherFileName;
+    if (::stat(plan.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error("The program file " + plan.target + " is no longer there, so no launcher was written for it");
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(plan.folder, ec);
     if (ec)
-        throw WriteError(path);
+        throw WriteError(plan.path);
     // The launcher is the program's own file: a symbolic link in its place is
     // replaced, never followed, and the new file is executable as far as the
     // umask allows.
-    replaceFileAtomically(path, launcherText(exePath),
+    replaceFileAtomically(plan.path, launcherText(plan),
                           {ReplaceOptions::Links::Replace, 0777, /*keepExisting=*/false});
     // GNOME's file manager runs a desktop launcher only when it is marked
     // trusted; elsewhere gio is missing or the mark is ignored.
-    startDetached({"gio", "set", path, "metadata::trusted", "true"});
-    return path;
+    startDetached({"gio", "set", plan.path, "metadata::trusted", "true"});
 }
 
 } // namespace tavrel
