@@ -5,9 +5,10 @@
 #include "core/errors.h"
 #include "core/saverinstall.h"
 #include "core/settings.h"
+#include "core/setupcontroller.h"
 #include "core/uitexts.h"
 #include "core/version.h"
-#include "platform/win32/winpaths.h"
+#include "platform/shortcut.h"
 #include "platform/win32/winservices.h"
 #include "platform/win32/wintext.h"
 #include "win/art.h"
@@ -17,7 +18,6 @@
 #include <shlwapi.h>
 #include <windowsx.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace tavrel::win {
@@ -26,6 +26,8 @@ namespace {
 namespace ds = design::setup;
 constexpr int Edit1Id = 201, Edit2Id = 202, TopicId = 203, ResumeId = 204, FixedId = 205, LatinId = 206,
               EnglishId = 207;
+// Posted once an error report's box has returned: an activation after it is no longer the box's.
+constexpr UINT ErrorReportClosedMessage = WM_APP + 1;
 
 struct TextLabel {
     std::string text;
@@ -34,74 +36,21 @@ struct TextLabel {
     HFONT *font;
     RECT box{};                   // where it is drawn, sized to its text
 };
-
-struct Dialog {
-    std::string programDir, settingsDir;
-    bool overSaver = false;
-    bool saved = false;
-    bool linksLive = false;
-    bool shortcutClicked = false;
-    SetupLabel pressedOn = SetupLabel::None;
-    HFONT sansSerif = nullptr, arial = nullptr, link = nullptr;
-    HBRUSH bandBrush = nullptr;
-    ArtPicture picture{L"SETUP"};
-    std::vector<TextLabel> labels;   // 0 version, 1 delay, 2 pixels, 3 web, 4 contact, 5 shortcut, 6 install
-    HWND hwnd = nullptr;
-};
 enum { VersionLabel = 0, WebLabel = 3, MailLabel = 4, ShortcutLabel = 5, InstallLabel = 6 };
 
-// The fonts the dialog draws with: the form's, the labels' Arial, the live links'.
-HFONT *fontFor(Dialog &dlg, const design::Font &f)
-{
-    return f.family == std::string("Arial") ? &dlg.arial : &dlg.sansSerif;
-}
-
-SetupLabelBoxes labelBoxes(const Dialog &dlg)
-{
-    const auto box = [&dlg](int i) { return fromRECT(dlg.labels[static_cast<std::size_t>(i)].box); };
-    return SetupLabelBoxes{box(WebLabel), box(MailLabel), box(ShortcutLabel), box(InstallLabel)};
-}
-
-SetupLabel labelAt(const Dialog &dlg, POINT p) { return setupLabelAt(labelBoxes(dlg), p.x, p.y); }
-
-bool webPagesOpen()
-{
-    wchar_t command[1024];
-    DWORD size = 1024;
-    return AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L"http", L"open", command, &size) == S_OK;
-}
-
-void errorBox(HWND owner, const std::string &message)
-{
-    MessageBoxW(owner, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
-}
-
-HWND control(Dialog &d, const wchar_t *cls, const std::string &text, DWORD style, const Rect &place, int id,
-             HFONT font)
-{
-    HWND c = CreateWindowExW(cls == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, cls, widen(text).c_str(),
-                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, place.left, place.top, place.width,
-                             place.height, d.hwnd,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return c;
-}
-
-HWND checkBox(Dialog &d, const char *text, const design::Control &c, int id)
-{
-    // Caption on the left of the box; a wider font grows it to the left, so the box stays in place.
-    HFONT font = *fontFor(d, c.font);
-    HDC dc = GetDC(d.hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
-    const std::wstring wide = widen(text);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(d.hwnd, dc);
-    const int need = size.cx + 20;   // the caption and the box beside it
-    return control(d, L"BUTTON", text, BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT, design::growLeftToFit(c.place, need),
-                   id, font);
-}
+// The five boxes: their control ids and the settings they show.
+struct BoxControl {
+    int id;
+    SetupField field;
+    bool DialogSettings::*value;
+};
+constexpr BoxControl Boxes[] = {
+    {TopicId, SetupField::topic, &DialogSettings::topic},
+    {ResumeId, SetupField::resume, &DialogSettings::resume},
+    {FixedId, SetupField::fixed, &DialogSettings::fixed},
+    {LatinId, SetupField::latin, &DialogSettings::latin},
+    {EnglishId, SetupField::english, &DialogSettings::english},
+};
 
 std::string windowText(HWND w)
 {
@@ -112,72 +61,129 @@ std::string windowText(HWND w)
     return narrow(text);
 }
 
-DialogSettings controlValues(HWND hwnd)
+bool ownThreadWindow(HWND w) { return w && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId(); }
+
+// The dialog: its controls and drawing, its events forwarded to the
+// SetupController, which tells it (as SetupView) what to show; the desktop's
+// services (as SetupServices) are the Win32 ones.
+class SetupDialog final : private SetupView, private SetupServices {
+public:
+    SetupDialog(std::string programDir, std::string settingsDir, bool overSaver)
+        : m_programDir(std::move(programDir)), m_settingsDir(std::move(settingsDir))
+    {
+        m_controller.setOverSaver(overSaver);
+    }
+
+    // True when OK saved the settings and closed the dialog.
+    bool run(HWND owner);
+
+private:
+    static INT_PTR CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
+
+    // One handler per message.
+    void onInitDialog();
+    void onPaint();
+    INT_PTR onControlColor(HDC dc);
+    void onMouseDown(POINT p);
+    void onMouseUp(POINT p);
+    bool onSetCursor(LPARAM lp);
+    bool onCommand(int id, int code, HWND control);
+    void onActivate(int state, HWND other);
+    void onDestroy();
+
+    void makeFonts();
+    void placeWindow();
+    void makeLabels();
+    void measureLabels();
+    void makeControls();
+    HWND control(const wchar_t *cls, const std::string &text, DWORD style, const Rect &place, int id, HFONT font);
+    HWND checkBox(const char *text, const design::Control &c, int id);
+    SetupLabel labelAt(POINT p) const;
+    HFONT *fontFor(const design::Font &f) { return f.family == std::string("Arial") ? &m_labelFont : &m_formFont; }
+    void errorBox(const std::string &message);
+
+    // SetupView
+    void showValues(const DialogSettings &values) override;
+    void showLinksLive(bool live) override;
+    void markShortcutClicked() override;
+    void showInformation(const std::string &text) override;
+    void showError(const std::string &message) override;
+    void close() override;
+
+    // SetupServices
+    std::string settingsFolder() override { return m_settingsDir; }
+    std::string programFolder() override { return m_programDir; }
+    bool webPagesOpen() override;
+    void openUrl(const std::string &url) override { openLink(url); }
+    bool isFile(const std::string &path) override;
+    InstallOutcome installScreenSaver(const std::string &scrPath, std::string &refusedTarget) override;
+    ShortcutFacts shortcutFacts() override { return tavrel::shortcutFacts(); }
+    void writeShortcut(const ShortcutPlan &plan) override { tavrel::writeShortcut(plan); }
+    bool applyToSaver() override;
+
+    std::string m_programDir, m_settingsDir;
+    SetupController m_controller{*this, *this};
+    HWND m_hwnd = nullptr;
+    bool m_okPressed = false;          // OK's handler runs: a close now is OK's
+    bool m_saved = false;
+    bool m_shortcutClicked = false;
+    bool m_lostToOtherProgram = false;   // the last deactivation went to another program
+    bool m_errorReportShown = false;     // the error report's box is open or has just closed
+    SetupLabel m_pressedOn = SetupLabel::None;
+    HFONT m_formFont = nullptr;    // the form's own font: buttons, edits, the fixed box
+    HFONT m_labelFont = nullptr;   // the captions and the other boxes
+    HFONT m_linkFont = nullptr;    // the live link labels
+    HBRUSH m_bandBrush = nullptr;
+    ArtPicture m_picture{L"SETUP"};
+    std::vector<TextLabel> m_labels;   // 0 version, 1 delay, 2 pixels, 3 web, 4 contact, 5 shortcut, 6 install
+};
+
+// --- Building -------------------------------------------------------------------------------
+
+void SetupDialog::makeFonts()
 {
-    DialogSettings v;
-    v.speed = windowText(GetDlgItem(hwnd, Edit1Id));
-    v.pixels = windowText(GetDlgItem(hwnd, Edit2Id));
-    auto ticked = [hwnd](int id) { return IsDlgButtonChecked(hwnd, id) == BST_CHECKED; };
-    v.topic = ticked(TopicId);
-    v.resume = ticked(ResumeId);
-    v.fixed = ticked(FixedId);
-    v.latin = ticked(LatinId);
-    v.english = ticked(EnglishId);
-    return v;
+    m_formFont = makeFont(ds::Form.font);
+    m_labelFont = makeFont(ds::Label1.font);
+    m_linkFont = makeFont(ds::LinkFont);
+    m_bandBrush = CreateSolidBrush(colorRef(ds::Label4.background));
 }
 
-void showValues(HWND hwnd, const DialogSettings &v)
+void SetupDialog::placeWindow()
 {
-    SetDlgItemTextW(hwnd, Edit1Id, widen(v.speed).c_str());
-    SetDlgItemTextW(hwnd, Edit2Id, widen(v.pixels).c_str());
-    CheckDlgButton(hwnd, TopicId, v.topic ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hwnd, ResumeId, v.resume ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hwnd, FixedId, v.fixed ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hwnd, LatinId, v.latin ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hwnd, EnglishId, v.english ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void build(Dialog &d)
-{
-    HWND hwnd = d.hwnd;
-    d.sansSerif = makeFont(ds::Form.font);
-    d.arial = makeFont(ds::Label1.font);
-    d.link = makeFont(ds::LinkFont);
-    d.bandBrush = CreateSolidBrush(colorRef(ds::Label4.background));
-    SetWindowTextW(hwnd, widen(uitext::SetupTitle).c_str());
-
+    SetWindowTextW(m_hwnd, widen(uitext::SetupTitle).c_str());
     // Client area of the designed size, centred on the screen.
     RECT r = toRECT(ds::Form.place);
-    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(m_hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(m_hwnd, GWL_EXSTYLE)));
     const int w = r.right - r.left, h = r.bottom - r.top;
-    SetWindowPos(hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                 h, SWP_NOZORDER);
+    SetWindowPos(m_hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
+                 w, h, SWP_NOZORDER);
+}
 
-    d.linksLive = webPagesOpen();
-    const auto label = [&d](std::string text, const design::Control &c) {
-        return TextLabel{std::move(text), c.place, colorRef(c.text), colorRef(c.background), fontFor(d, c.font)};
+void SetupDialog::makeLabels()
+{
+    const auto label = [this](std::string text, const design::Control &c) {
+        return TextLabel{std::move(text), c.place, colorRef(c.text), colorRef(c.background), fontFor(c.font)};
     };
-    const auto link = [&d, &label](std::string text, const design::Control &c) {
-        TextLabel l = label(std::move(text), c);
-        if (d.linksLive) {
-            l.color = colorRef(ds::LinkText);
-            l.font = &d.link;
-        }
-        return l;
-    };
-    d.labels = {
+    m_labels = {
         label(std::string(uitext::VersionPrefix) + ProgramVersion, ds::Label3),
         label(uitext::DelayLabel, ds::Label1),
         label(uitext::PixelsLabel, ds::Label2),
-        link(uitext::WebAddress, ds::mdURLLabel1),
-        link(uitext::ContactLine, ds::mdURLLabel2),
+        label(uitext::WebAddress, ds::mdURLLabel1),
+        label(uitext::ContactLine, ds::mdURLLabel2),
         label(uitext::ShortcutLine, ds::Label6),
         label(uitext::InstallLine, ds::Label7),
     };
-    HDC dc = GetDC(hwnd);
-    for (std::size_t i = 0; i < d.labels.size(); ++i) {
-        TextLabel &l = d.labels[i];
+    measureLabels();
+}
+
+// Each label's box sized to its text in its font.
+void SetupDialog::measureLabels()
+{
+    HDC dc = GetDC(m_hwnd);
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
+        TextLabel &l = m_labels[i];
         HGDIOBJ old = SelectObject(dc, *l.font);
         const std::wstring text = widen(l.text);
         RECT box{0, 0, 0, 0};
@@ -190,68 +196,137 @@ void build(Dialog &d)
             l.box = RECT{l.place.left, l.place.top, l.place.left + box.right, l.place.top + box.bottom};
         }
     }
-    ReleaseDC(hwnd, dc);
+    ReleaseDC(m_hwnd, dc);
+}
 
+HWND SetupDialog::control(const wchar_t *cls, const std::string &text, DWORD style, const Rect &place, int id,
+                          HFONT font)
+{
+    HWND c = CreateWindowExW(cls == std::wstring(L"EDIT") ? WS_EX_CLIENTEDGE : 0, cls, widen(text).c_str(),
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, place.left, place.top, place.width,
+                             place.height, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return c;
+}
+
+HWND SetupDialog::checkBox(const char *text, const design::Control &c, int id)
+{
+    // Caption on the left of the box; a wider font grows it to the left, so the box stays in place.
+    HFONT font = *fontFor(c.font);
+    HDC dc = GetDC(m_hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring wide = widen(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(m_hwnd, dc);
+    const int need = size.cx + 20;   // the caption and the box beside it
+    return control(L"BUTTON", text, BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT, design::growLeftToFit(c.place, need),
+                   id, font);
+}
+
+void SetupDialog::makeControls()
+{
     // Tab order: Cancel, Edit1, Edit2, OK, then the five boxes.
-    control(d, L"BUTTON", uitext::CancelButton, BS_PUSHBUTTON, ds::Cancel.place, IDCANCEL, d.sansSerif);
-    HWND edit1 = control(d, L"EDIT", "", ES_AUTOHSCROLL, ds::Edit1.place, Edit1Id, d.sansSerif);
-    HWND edit2 = control(d, L"EDIT", "", ES_AUTOHSCROLL, ds::Edit2.place, Edit2Id, d.sansSerif);
+    control(L"BUTTON", uitext::CancelButton, BS_PUSHBUTTON, ds::Cancel.place, IDCANCEL, m_formFont);
+    HWND edit1 = control(L"EDIT", "", ES_AUTOHSCROLL, ds::Edit1.place, Edit1Id, m_formFont);
+    HWND edit2 = control(L"EDIT", "", ES_AUTOHSCROLL, ds::Edit2.place, Edit2Id, m_formFont);
     // Any text, any length: nothing is checked before it is saved.
     SendMessageW(edit1, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(edit2, EM_SETLIMITTEXT, 0, 0);
-    control(d, L"BUTTON", uitext::OkButton, BS_DEFPUSHBUTTON, ds::BitBtn1.place, IDOK, d.sansSerif);
-    checkBox(d, uitext::TopicBox, ds::topic, TopicId);
-    HWND resume = checkBox(d, uitext::ResumeBox, ds::resume, ResumeId);
-    HWND fixed = checkBox(d, uitext::FixedBox, ds::fixed, FixedId);
+    control(L"BUTTON", uitext::OkButton, BS_DEFPUSHBUTTON, ds::BitBtn1.place, IDOK, m_formFont);
+    checkBox(uitext::TopicBox, ds::topic, TopicId);
+    HWND resume = checkBox(uitext::ResumeBox, ds::resume, ResumeId);
+    HWND fixed = checkBox(uitext::FixedBox, ds::fixed, FixedId);
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     HWND hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
                                  GetModuleHandleW(nullptr), nullptr);
     static std::wstring resumeHint = widen(uitext::ResumeHint), fixedHint = widen(uitext::FixedHint);
     for (auto [box, text] : {std::pair{resume, resumeHint.data()}, std::pair{fixed, fixedHint.data()}}) {
         TOOLINFOW ti{};
         ti.cbSize = TTTOOLINFOW_V1_SIZE;
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = hwnd;
+        ti.hwnd = m_hwnd;
         ti.uId = reinterpret_cast<UINT_PTR>(box);
         ti.lpszText = text;
         SendMessageW(hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
-    checkBox(d, uitext::LatinBox, ds::latin, LatinId);
-    checkBox(d, uitext::EnglishBox, ds::english, EnglishId);
-
-    // The first activation reads the file; an absent file leaves the design values.
-    DialogSettings values;
-    readDialogSettings(d.settingsDir, values);
-    showValues(hwnd, values);
-    SetFocus(GetDlgItem(hwnd, IDCANCEL));
+    checkBox(uitext::LatinBox, ds::latin, LatinId);
+    checkBox(uitext::EnglishBox, ds::english, EnglishId);
 }
 
-void paint(Dialog &d, HDC dc)
+// --- Messages -------------------------------------------------------------------------------
+
+INT_PTR CALLBACK SetupDialog::dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (msg == WM_INITDIALOG) {
+        auto *d = reinterpret_cast<SetupDialog *>(lp);
+        SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
+        d->m_hwnd = hwnd;
+        d->onInitDialog();
+        return FALSE;   // the focus is set: Cancel, the first in tab order
+    }
+    auto *d = reinterpret_cast<SetupDialog *>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    return d ? d->handle(msg, wp, lp) : FALSE;
+}
+
+INT_PTR SetupDialog::handle(UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_PAINT: onPaint(); return TRUE;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: return onControlColor(reinterpret_cast<HDC>(wp));
+    case WM_LBUTTONDOWN: onMouseDown(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return TRUE;
+    case WM_LBUTTONUP: onMouseUp(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return TRUE;
+    case WM_SETCURSOR: return onSetCursor(lp);
+    case WM_COMMAND: return onCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+    case WM_ACTIVATE: onActivate(LOWORD(wp), reinterpret_cast<HWND>(lp)); return FALSE;   // the dialog's focus handling too
+    case ErrorReportClosedMessage: m_errorReportShown = false; return TRUE;
+    case WM_DESTROY: onDestroy(); return FALSE;
+    default: return FALSE;
+    }
+}
+
+void SetupDialog::onInitDialog()
+{
+    makeFonts();
+    placeWindow();
+    makeLabels();
+    makeControls();
+    m_controller.opened();
+    SetFocus(GetDlgItem(m_hwnd, IDCANCEL));
+}
+
+void SetupDialog::onPaint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hwnd, &ps);
     RECT all = toRECT(ds::Form.place);
     SetDCBrushColor(dc, colorRef(ds::Form.background));
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     RECT band = toRECT(design::clipToParent(ds::Label4.place, ds::Form.place.width, ds::Form.place.height));
-    FillRect(dc, &band, d.bandBrush);
-    if (!d.picture.isNull()) {
+    FillRect(dc, &band, m_bandBrush);
+    if (!m_picture.isNull()) {
         HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, d.picture.bitmap());
-        const unsigned int key = d.picture.pixels()[static_cast<std::size_t>(d.picture.height() - 1) * d.picture.width()];
+        HGDIOBJ old = SelectObject(mem, m_picture.bitmap());
+        const unsigned int key =
+            m_picture.pixels()[static_cast<std::size_t>(m_picture.height() - 1) * m_picture.width()];
         const Rect &place = ds::Image2.place;
-        TransparentBlt(dc, place.left, place.top, place.width, place.height, mem, 0, 0, d.picture.width(),
-                       d.picture.height(),
-                       RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
+        TransparentBlt(dc, place.left, place.top, place.width, place.height, mem, 0, 0, m_picture.width(),
+                       m_picture.height(), RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
         SelectObject(mem, old);
         DeleteDC(mem);
     }
     SetBkMode(dc, TRANSPARENT);
-    for (std::size_t i = 0; i < d.labels.size(); ++i) {
-        const TextLabel &l = d.labels[i];
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
+        const TextLabel &l = m_labels[i];
         COLORREF background = l.background;
-        if (i == ShortcutLabel && d.shortcutClicked)
-            background = colorRef(ds::Label6Clicked);   // the only sign that the click was taken
+        if (i == ShortcutLabel && m_shortcutClicked)
+            background = colorRef(ds::Label6Clicked);
         if (background != CLR_INVALID) {
             SetDCBrushColor(dc, background);
             FillRect(dc, &l.box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
@@ -264,134 +339,191 @@ void paint(Dialog &d, HDC dc)
                   (i == VersionLabel ? DT_CENTER : DT_LEFT) | DT_NOPREFIX);
         SelectObject(dc, old);
     }
+    EndPaint(m_hwnd, &ps);
 }
 
-void installClicked(Dialog &d)
+INT_PTR SetupDialog::onControlColor(HDC dc)
 {
-    const std::string scr = installProgramPath(d.programDir);
-    const DWORD attributes = GetFileAttributesW(widen(scr).c_str());
-    InstallStep step = installLabelStep(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
-    if (step.action == InstallAction::Install) {
-        // Installed: the screen-saver setting written, then the system's settings opened.
-        const bool registered = installScreenSaver(scr);
-        if (registered)
-            openScreenSaverSettings();
-        step = installLabelStep(true, registered ? InstallOutcome::Installed : InstallOutcome::Refused,
-                                "HKEY_CURRENT_USER\\Control Panel\\Desktop");
-    }
-    if (step.action == InstallAction::ShowInformation)
-        MessageBoxW(d.hwnd, widen(step.text).c_str(), widen(uitext::InformationTitle).c_str(),
-                    MB_OK | MB_ICONINFORMATION);
-    else if (step.action == InstallAction::ReportError)
-        errorBox(d.hwnd, step.text);
+    // The check boxes sit on the green band.
+    SetTextColor(dc, colorRef(ds::topic.text));
+    SetBkColor(dc, colorRef(ds::topic.background));
+    return reinterpret_cast<INT_PTR>(m_bandBrush);
 }
 
-void clicked(Dialog &d, SetupLabel label)
+SetupLabel SetupDialog::labelAt(POINT p) const
 {
-    const SetupClickAction click = setupClickAction(label, d.linksLive);
-    switch (click.action) {
-    case SetupClick::OpenLink:
-        openLink(click.url);
-        break;
-    case SetupClick::AddShortcut: {
-        d.shortcutClicked = true;
-        InvalidateRect(d.hwnd, &d.labels[ShortcutLabel].box, TRUE);
-        const std::string folder = desktopFolder();
-        const std::string link = folder + uitext::ShortcutName + ".lnk";
-        const std::string program = programFolder() + programFileName();
-        if (folder.empty() || !writeShortcut(link, ShortcutFields{program, "/s", d.programDir, program, 0}))
-            errorBox(d.hwnd, WriteError(link).what());
-        break;
-    }
-    case SetupClick::Install:
-        installClicked(d);
-        break;
-    case SetupClick::None:
-        break;
-    }
+    const auto box = [this](int i) { return fromRECT(m_labels[static_cast<std::size_t>(i)].box); };
+    return setupLabelAt(SetupLabelBoxes{box(WebLabel), box(MailLabel), box(ShortcutLabel), box(InstallLabel)}, p.x,
+                        p.y);
 }
 
-INT_PTR CALLBACK dialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+void SetupDialog::onMouseDown(POINT p) { m_pressedOn = labelAt(p); }
+
+void SetupDialog::onMouseUp(POINT p)
 {
-    auto *d = reinterpret_cast<Dialog *>(GetWindowLongPtrW(hwnd, DWLP_USER));
-    switch (msg) {
-    case WM_INITDIALOG:
-        d = reinterpret_cast<Dialog *>(lp);
-        SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-        d->hwnd = hwnd;
-        build(*d);
-        return FALSE;   // the focus is set: Cancel, the first in tab order
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paint(*d, dc);
-        EndPaint(hwnd, &ps);
-        return TRUE;
-    }
-    case WM_ERASEBKGND:
-        return TRUE;
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC: {
-        // The check boxes sit on the green band.
-        HDC dc = reinterpret_cast<HDC>(wp);
-        SetTextColor(dc, colorRef(ds::topic.text));
-        SetBkColor(dc, colorRef(ds::topic.background));
-        return reinterpret_cast<INT_PTR>(d->bandBrush);
-    }
-    case WM_LBUTTONDOWN:
-        d->pressedOn = labelAt(*d, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        return TRUE;
-    case WM_LBUTTONUP: {
-        const SetupLabel released = labelAt(*d, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        const SetupLabel pressed = d->pressedOn;
-        d->pressedOn = SetupLabel::None;
-        if (isClick(pressed, released))
-            clicked(*d, released);
-        return TRUE;
-    }
-    case WM_SETCURSOR:
-        if (d && d->linksLive && LOWORD(lp) == HTCLIENT) {
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(hwnd, &p);
-            if (setupHandCursor(labelAt(*d, p), d->linksLive)) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
-                SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, TRUE);
-                return TRUE;
-            }
-        }
-        return FALSE;
-    case WM_COMMAND:
-        switch (LOWORD(wp)) {
-        case IDOK:
-            // A refused write stops here; the dialog stays open.
-            try {
-                writeDialogSettings(d->settingsDir, controlValues(hwnd));
-            } catch (const Error &e) {
-                errorBox(hwnd, e.what());
-                return TRUE;
-            }
-            d->saved = true;
-            EndDialog(hwnd, IDOK);
-            return TRUE;
-        case IDCANCEL:   // the Cancel button, Esc and the close box
-            EndDialog(hwnd, IDCANCEL);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    case WM_DESTROY:
-        for (HGDIOBJ o : {static_cast<HGDIOBJ>(d->sansSerif), static_cast<HGDIOBJ>(d->arial),
-                          static_cast<HGDIOBJ>(d->link), static_cast<HGDIOBJ>(d->bandBrush)})
-            DeleteObject(o);
-        return FALSE;
+    const SetupLabel released = labelAt(p);
+    const SetupLabel pressed = m_pressedOn;
+    m_pressedOn = SetupLabel::None;
+    if (isClick(pressed, released))
+        m_controller.labelClicked(released);
+}
+
+bool SetupDialog::onSetCursor(LPARAM lp)
+{
+    if (LOWORD(lp) != HTCLIENT)
+        return false;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(m_hwnd, &p);
+    if (!m_controller.handCursorOver(labelAt(p)))
+        return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, TRUE);
+    return true;
+}
+
+bool SetupDialog::onCommand(int id, int code, HWND control)
+{
+    switch (id) {
+    case IDOK:
+        m_okPressed = true;
+        m_controller.okPressed();
+        m_okPressed = false;
+        return true;
+    case IDCANCEL:   // the Cancel button, Esc and the close box
+        m_controller.cancelPressed();
+        return true;
+    case Edit1Id:
+    case Edit2Id:
+        if (code != EN_CHANGE)
+            return false;
+        m_controller.textChanged(id == Edit1Id ? SetupField::Edit1 : SetupField::Edit2, windowText(control));
+        return true;
     default:
-        return FALSE;
+        for (const BoxControl &b : Boxes) {
+            if (b.id == id && code == BN_CLICKED) {
+                m_controller.boxChanged(b.field, IsDlgButtonChecked(m_hwnd, id) == BST_CHECKED);
+                return true;
+            }
+        }
+        return false;
     }
 }
-} // namespace
 
-bool runSetupDialog(HWND owner, const std::string &programDir, const std::string &settingsDir, bool overSaver)
+void SetupDialog::onActivate(int state, HWND other)
+{
+    if (state == WA_INACTIVE) {
+        // `other` is the window taking the activation; null or another
+        // thread's when it is another program's.
+        m_lostToOtherProgram = !ownThreadWindow(other);
+        return;
+    }
+    const ActivationFrom from = m_errorReportShown     ? ActivationFrom::ErrorReport
+                                : m_lostToOtherProgram ? ActivationFrom::OtherProgram
+                                                       : ActivationFrom::Program;
+    m_errorReportShown = false;
+    m_lostToOtherProgram = false;
+    m_controller.activated(from);
+}
+
+void SetupDialog::onDestroy()
+{
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(m_formFont), static_cast<HGDIOBJ>(m_labelFont),
+                      static_cast<HGDIOBJ>(m_linkFont), static_cast<HGDIOBJ>(m_bandBrush)})
+        DeleteObject(o);
+}
+
+// --- What the controller shows --------------------------------------------------------------
+
+void SetupDialog::showValues(const DialogSettings &values)
+{
+    SetDlgItemTextW(m_hwnd, Edit1Id, widen(values.speed).c_str());
+    SetDlgItemTextW(m_hwnd, Edit2Id, widen(values.pixels).c_str());
+    for (const BoxControl &b : Boxes)
+        CheckDlgButton(m_hwnd, b.id, values.*b.value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void SetupDialog::showLinksLive(bool live)
+{
+    if (!live)
+        return;   // the plain style they were made with
+    for (const int i : {WebLabel, MailLabel}) {
+        TextLabel &l = m_labels[static_cast<std::size_t>(i)];
+        l.color = colorRef(ds::LinkText);
+        l.font = &m_linkFont;
+    }
+    measureLabels();
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void SetupDialog::markShortcutClicked()
+{
+    m_shortcutClicked = true;
+    InvalidateRect(m_hwnd, &m_labels[ShortcutLabel].box, TRUE);
+}
+
+void SetupDialog::showInformation(const std::string &text)
+{
+    MessageBoxW(m_hwnd, widen(text).c_str(), widen(uitext::InformationTitle).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void SetupDialog::errorBox(const std::string &message)
+{
+    MessageBoxW(m_hwnd, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
+}
+
+void SetupDialog::showError(const std::string &message)
+{
+    // The activation that comes back from the box is the report's, which
+    // keeps what was typed.
+    m_errorReportShown = true;
+    errorBox(message);
+    PostMessageW(m_hwnd, ErrorReportClosedMessage, 0, 0);
+}
+
+void SetupDialog::close()
+{
+    m_saved = m_okPressed;
+    EndDialog(m_hwnd, m_okPressed ? IDOK : IDCANCEL);
+}
+
+// --- The desktop ----------------------------------------------------------------------------
+
+bool SetupDialog::webPagesOpen()
+{
+    wchar_t command[1024];
+    DWORD size = 1024;
+    return AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L"http", L"open", command, &size) == S_OK;
+}
+
+bool SetupDialog::isFile(const std::string &path)
+{
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+InstallOutcome SetupDialog::installScreenSaver(const std::string &scrPath, std::string &refusedTarget)
+{
+    // Installed: the screen-saver setting written, then the system's settings opened.
+    if (!win::installScreenSaver(scrPath)) {
+        refusedTarget = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
+        return InstallOutcome::Refused;
+    }
+    openScreenSaverSettings();
+    return InstallOutcome::Installed;
+}
+
+bool SetupDialog::applyToSaver()
+{
+    // The saver's own set-up pass runs once the dialog has closed (runSetupDialog
+    // returns true); what would stop that pass stops OK here instead, while the
+    // dialog and the text to correct are still there.
+    SaverSettings check;
+    readSaverSettings(m_settingsDir, check);
+    return true;
+}
+
+bool SetupDialog::run(HWND owner)
 {
     // An empty dialog template: the controls are created at WM_INITDIALOG.
     alignas(4) WORD memory[32] = {};
@@ -402,12 +534,15 @@ bool runSetupDialog(HWND owner, const std::string &programDir, const std::string
     t->cx = 100;
     t->cy = 50;
     // Menu, class and title follow as empty WORD strings (already zero).
-    Dialog d;
-    d.programDir = programDir;
-    d.settingsDir = settingsDir;
-    d.overSaver = overSaver;
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, owner, dialogProc, reinterpret_cast<LPARAM>(&d));
-    return d.saved;
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t, owner, dialogProc, reinterpret_cast<LPARAM>(this));
+    return m_saved;
+}
+} // namespace
+
+bool runSetupDialog(HWND owner, const std::string &programDir, const std::string &settingsDir, bool overSaver)
+{
+    SetupDialog dialog(programDir, settingsDir, overSaver);
+    return dialog.run(owner);
 }
 
 } // namespace tavrel::win
