@@ -358,6 +358,60 @@ class WindowsProgram(WineSession):
         self.assertEqual(sorted(keys), sorted(SEVEN_KEYS))
         self.assertEqual((keys["speed"], keys["pixels"], keys["resume"]), ("75", "3", "1"))
 
+    def window_gone(self, name, proc):
+        def gone():
+            return not self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).strip()
+        if not wait_until(gone, timeout=SLOW, step=0.2):
+            self.fail(f"the window {name!r} stayed")
+        self.assertIsNone(proc.poll(), f"the program ended with {name!r}")
+
+    def test_dialog_over_the_saver_stays_open_with_a_delay_that_is_not_a_number(self):
+        # The saver reports the delay it cannot read while the dialog is still
+        # there: the text can be corrected and saved again.
+        with open(os.path.join(self.folder, "tavrelsvr.ini"), "w") as f:
+            f.write(NO_AUTO_SCROLL)
+        proc = self.start_saver()
+        maroon = bytes((128, 0, 0))   # the notes panel's colour
+        self.click(PANEL1[0] + 555 + 44, PANEL1[1] + 19 + 13)   # Notes
+        if not wait_until(lambda: maroon in self.screenshot().colours(PANEL1[0] + 100, 100, 300, 50),
+                          timeout=SLOW, step=0.2):
+            self.fail("the notes did not open")
+        self.click(PANEL1[0] + 686 + 30, 52 + 6)   # Settings, in the notes panel
+        dialog = self.wait_window("Setup", proc)
+        # The focus starts on Cancel: Tab to the delay, type, and Enter is OK.
+        self.key("Tab", "ctrl+a", "a", "b", "c", "Return", window=dialog)
+        box = self.wait_window("Tavrel.", proc)
+        self.assertEqual(self.read_keys(self.settings_file())["speed"], "abc")
+        self.key("Return", window=box)
+        self.window_gone("Tavrel.", proc)
+        self.assertTrue(self.x("xdotool", "search", "--onlyvisible", "--name", "^Setup$", check=False).strip(),
+                        "the dialog closed with the error")
+        # The focus is back on the delay, with the text as typed (an edit
+        # control has no select-all key: the text is cleared from its end).
+        self.key("End", "BackSpace", "BackSpace", "BackSpace", "1", "0", "Return", window=dialog)
+        self.window_gone("Setup", proc)
+        self.assertEqual(self.read_keys(self.settings_file())["speed"], "10")
+
+    def test_dialog_reloads_its_values_when_the_information_box_closes(self):
+        # Typed but not saved, the delay gives way to the file's when the
+        # dialog gets the activation back from a window of the program.
+        with open(os.path.join(self.folder, "tavrelsvr.ini"), "w") as f:
+            f.write(NO_AUTO_SCROLL.replace("speed=0", "speed=20"))
+        # Without Tavrel.scr in its folder the install label only informs.
+        other = os.path.join(self.folder, "Other.scr")
+        os.rename(self.program, other)
+        proc = self.wine(other, "/c")
+        dialog = self.wait_window("Setup", proc)
+        self.key("Tab", "ctrl+a", "9", "9", window=dialog)
+        self.click(60, 237, window=dialog)   # "Click to install as current screensaver"
+        box = self.wait_window("Information", proc)
+        self.key("Return", window=box)
+        self.window_gone("Information", proc)
+        # The focus is back on the delay, where Enter is OK.
+        self.key("Return", window=dialog)
+        self.assertEqual(self.wait_exit(proc), 0)
+        self.assertEqual(self.read_keys(self.settings_file())["speed"], "20")
+
     def test_dialog_makes_the_shortcut_and_installs_the_saver(self):
         proc = self.wine(self.program, "/c")
         dialog = self.wait_window("Setup", proc)
