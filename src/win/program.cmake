@@ -49,7 +49,8 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/art.rc PROPERTIES
 add_library(tavrel_winui STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/saverwindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/setupdialog.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/winui.cpp)
 target_include_directories(tavrel_winui PUBLIC ${TAVREL_ROOT}/src)
 target_link_libraries(tavrel_winui PUBLIC tavrel_win32 tavrel_core tavrel_texts gdi32 msimg32 comctl32 user32)
 set(TAVREL_WIN_RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/art.rc)
