@@ -110,9 +110,7 @@ void SetupController::installClicked()
     InstallStep step = installLabelStep(m_services.isFile(path));
     if (step.action == InstallAction::Install) {
         try {
-            std::string refusedTarget;
-            const InstallOutcome outcome = m_services.installScreenSaver(path, refusedTarget);
-            step = installLabelStep(true, outcome, refusedTarget);
+            step = installLabelStep(true, m_services.installScreenSaver(path));
         } catch (const std::exception &e) {
             m_view.showError(e.what());
             return;

@@ -47,9 +47,9 @@ public:
     virtual void openUrl(const std::string &url) = 0;
     // Whether `path` names a file (not a folder).
     virtual bool isFile(const std::string &path) = 0;
-    // Hands `scrPath` to the desktop's screen saver. `refusedTarget` names
-    // what could not be written when the outcome is Refused.
-    virtual InstallOutcome installScreenSaver(const std::string &scrPath, std::string &refusedTarget) = 0;
+    // Hands `scrPath` to the desktop's screen saver; a refusal throws
+    // WriteError naming what could not be written.
+    virtual InstallOutcome installScreenSaver(const std::string &scrPath) = 0;
     virtual ShortcutFacts shortcutFacts() = 0;
     // Writes the planned shortcut; throws WriteError naming plan.path when refused.
     virtual void writeShortcut(const ShortcutPlan &plan) = 0;

@@ -184,8 +184,7 @@ public:
     bool webPagesOpen() override { return services().hasHtmlHandler(); }
     void openUrl(const std::string &url) override { services().openUrl(fromStd(url)); }
     bool isFile(const std::string &path) override { return services().scrFileExists(path); }
-    InstallOutcome installScreenSaver(const std::string &scrPath, std::string &) override {
-        // A refusal here throws an error that names what was refused.
+    InstallOutcome installScreenSaver(const std::string &scrPath) override {
         return services().installScreenSaver(scrPath);
     }
     ShortcutFacts shortcutFacts() override { return services().shortcutFacts(); }

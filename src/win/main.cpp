@@ -4,11 +4,12 @@
 #include "core/mode.h"
 #include "core/startupplan.h"
 #include "core/uitexts.h"
-#include "platform/win32/winpaths.h"
-#include "platform/win32/winservices.h"
+#include "platform/instanceguard.h"
+#include "platform/paths.h"
 #include "platform/win32/wintext.h"
 #include "win/saverwindow.h"
 #include "win/setupdialog.h"
+#include "win/winui.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -33,8 +34,7 @@ std::vector<std::string> arguments()
 
 int applicationError(const std::string &message)
 {
-    MessageBoxW(nullptr, widen(message + ".").c_str(), widen(uitext::StartupErrorTitle).c_str(),
-                MB_OK | MB_ICONERROR);
+    errorBox(nullptr, message, uitext::StartupErrorTitle);
     return 1;
 }
 } // namespace
@@ -50,12 +50,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const StartupPlan plan = planStartup(cl);
 
     // One copy at a time: a second start ends at once.
-    InstanceMutex mutex;
-    if (plan.singleInstance && !mutex.first())
+    InstanceGuard guard("Tavrel");
+    if (plan.singleInstance && guard.alreadyRunning())
         return 0;
 
-    const std::string programDir = programFolder();
-    const std::string settingsDir = settingsFolder(programDir, "tavrelsvr.ini");
+    const std::string programDir = tavrel::programDir();
+    const std::string settingsDir = settingsDirFor(programDir);
 
     if (plan.window == StartWindow::SettingsDialog) {
         runSetupDialog(nullptr, programDir, settingsDir, false);

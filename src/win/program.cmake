@@ -11,10 +11,13 @@ set_target_properties(turbojpeg_win PROPERTIES
 
 # Windows services behind small interfaces.
 add_library(tavrel_win32 STATIC
+  ${TAVREL_ROOT}/src/platform/win32/instanceguard.cpp
+  ${TAVREL_ROOT}/src/platform/win32/paths.cpp
+  ${TAVREL_ROOT}/src/platform/win32/screensaverinstall.cpp
+  ${TAVREL_ROOT}/src/platform/win32/shortcut.cpp
+  ${TAVREL_ROOT}/src/platform/win32/urlhandler.cpp
   ${TAVREL_ROOT}/src/platform/win32/winjpeg.cpp
-  ${TAVREL_ROOT}/src/platform/win32/winpaths.cpp
-  ${TAVREL_ROOT}/src/platform/win32/winservices.cpp
-  ${TAVREL_ROOT}/src/platform/win32/winshortcut.cpp)
+  ${TAVREL_ROOT}/src/platform/win32/winservices.cpp)
 target_link_libraries(tavrel_win32 PUBLIC tavrel_core tavrel_winfiles turbojpeg_win ole32 uuid shell32 shlwapi advapi32)
 
 # The window's pictures, compiled in as raw pixels.
@@ -47,7 +50,8 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/art.rc PROPERTIES
 add_library(tavrel_winui STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/saverwindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/setupdialog.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/art.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/winui.cpp)
 target_include_directories(tavrel_winui PUBLIC ${TAVREL_ROOT}/src)
 target_link_libraries(tavrel_winui PUBLIC tavrel_win32 tavrel_core tavrel_texts gdi32 msimg32 comctl32 user32)
 set(TAVREL_WIN_RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/art.rc)

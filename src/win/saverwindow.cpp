@@ -10,6 +10,7 @@
 #include "platform/win32/wintext.h"
 #include "win/look.h"
 #include "win/setupdialog.h"
+#include "win/winui.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -25,6 +26,8 @@ constexpr UINT_PTR Timer3Id = 3;   // resume
 constexpr UINT_PTR HostTimerId = 4;
 constexpr int SettingsButtonId = 101;
 constexpr int ScrollBarId = 102;
+constexpr UINT_PTR CloseHintId = 1;   // the hints over the two picture buttons
+constexpr UINT_PTR NotesHintId = 2;
 
 namespace ds = design::saver;
 
@@ -46,17 +49,6 @@ void drawPanel(HDC dc, int x, int y, int w, int h, const design::Control &panel,
     fill(dc, x, y, w, h, colorRef(panel.background));
     for (const design::FrameEdge &edge : design::frameEdges(frame, w, h, panel.background))
         fill(dc, x + edge.place.left, y + edge.place.top, edge.place.width, edge.place.height, colorRef(edge.color));
-}
-
-void drawText(HDC dc, const std::string &text, const RECT &r, HFONT font, COLORREF color, UINT format)
-{
-    const std::wstring w = widen(text);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetTextColor(dc, color);
-    SetBkMode(dc, TRANSPARENT);
-    RECT box = r;
-    DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &box, format | DT_NOPREFIX);
-    SelectObject(dc, old);
 }
 
 LPCWSTR cursorId(CursorShape shape)
@@ -172,15 +164,10 @@ bool SaverWindow::create()
     SetWindowLongPtrW(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SaverWindow::windowProc));
     m_width = w;
     m_height = h;
-    if (HDC dc = GetDC(m_hwnd)) {
+    {
         // The link line is sized to its text from its design corner.
-        HGDIOBJ old = SelectObject(dc, m_arial16Bold);
-        const std::wstring text = widen(uitext::LinkLine);
-        RECT box{0, 0, 0, 0};
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, old);
-        ReleaseDC(m_hwnd, dc);
-        m_linkBox = toRECT(Rect{ds::Label7.place.left, ds::Label7.place.top, box.right, box.bottom});
+        const SIZE box = measureText(m_hwnd, m_arial16Bold, uitext::LinkLine);
+        m_linkBox = toRECT(Rect{ds::Label7.place.left, ds::Label7.place.top, box.cx, box.cy});
     }
 
     m_scrollBar = CreateWindowExW(0, L"SCROLLBAR", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
@@ -240,36 +227,15 @@ bool SaverWindow::create()
 
 void SaverWindow::addHints()
 {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-    m_hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr, GetModuleHandleW(nullptr),
-                              nullptr);
-    static std::wstring closeHint = widen(uitext::CloseHint), notesHint = widen(uitext::NotesHint);
-    for (UINT_PTR id : {UINT_PTR(1), UINT_PTR(2)}) {
-        TOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V1_SIZE;
-        ti.uFlags = TTF_SUBCLASS;
-        ti.hwnd = m_hwnd;
-        ti.uId = id;
-        ti.lpszText = id == 1 ? closeHint.data() : notesHint.data();
-        SendMessageW(m_hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-    placeHints();
+    m_hints = createHints(m_hwnd);
+    addHint(m_hints, m_hwnd, CloseHintId, inWindow(m_layout.BitBtn1), uitext::CloseHint);
+    addHint(m_hints, m_hwnd, NotesHintId, inWindow(m_layout.BitBtn2), uitext::NotesHint);
 }
 
 void SaverWindow::placeHints()
 {
-    if (!m_hints)
-        return;
-    for (UINT_PTR id : {UINT_PTR(1), UINT_PTR(2)}) {
-        TOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V1_SIZE;
-        ti.hwnd = m_hwnd;
-        ti.uId = id;
-        ti.rect = inWindow(id == 1 ? m_layout.BitBtn1 : m_layout.BitBtn2);
-        SendMessageW(m_hints, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+    moveHint(m_hints, m_hwnd, CloseHintId, inWindow(m_layout.BitBtn1));
+    moveHint(m_hints, m_hwnd, NotesHintId, inWindow(m_layout.BitBtn2));
 }
 
 // --- Set-up, activation, close ----------------------------------------------------------
@@ -405,16 +371,14 @@ LRESULT CALLBACK SaverWindow::coverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        PaintDC dc(hwnd);
         RECT all{};
         GetClientRect(hwnd, &all);
         // The weave from the cover's top-left corner, as the saver's own from its corner.
         if (self && !self->m_tile.isNull())
-            self->m_tile.tile(dc, all);
+            self->m_tile.tile(dc.get(), all);
         else
-            fill(dc, 0, 0, all.right, all.bottom, colorRef(ds::Window.background));
-        EndPaint(hwnd, &ps);
+            fill(dc.get(), 0, 0, all.right, all.bottom, colorRef(ds::Window.background));
         return 0;
     }
     case WM_LBUTTONDOWN:
@@ -454,10 +418,8 @@ void SaverWindow::closeAction()
         WindowPlacement p;
         p.screenWidth = m_panelRect.width;
         p.screenHeight = m_panelRect.height;
-        if (HDC dc = GetDC(nullptr)) {
-            p.pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-            ReleaseDC(nullptr, dc);
-        }
+        if (WindowDC screen(nullptr); screen.get())
+            p.pixelsPerInch = GetDeviceCaps(screen.get(), LOGPIXELSY);
         p.left = m_options.host ? 0 : m_panelRect.left;
         p.top = m_options.host ? 0 : m_panelRect.top;
         p.right = p.left + m_width;
@@ -489,7 +451,7 @@ void SaverWindow::report(const std::string &message)
         std::fprintf(stderr, "Tavrel: %s\n", message.c_str());
         return;
     }
-    MessageBoxW(m_hwnd, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
+    errorBox(m_hwnd, message, uitext::ErrorTitle);
 }
 
 void SaverWindow::syncTimers()
@@ -713,13 +675,7 @@ void SaverWindow::paint(HDC dc, const RECT &clip)
         m_tile.tile(m_back, all);
     if (m_options.mode == ModePreview && !m_preview.isNull()) {
         // The still picture over the whole host, its bottom-left colour see-through.
-        HDC mem = CreateCompatibleDC(m_back);
-        HGDIOBJ old = SelectObject(mem, m_preview.bitmap());
-        const unsigned int key = m_preview.pixels()[static_cast<std::size_t>(m_preview.height() - 1) * m_preview.width()];
-        TransparentBlt(m_back, 0, 0, m_width, m_height, mem, 0, 0, m_preview.width(), m_preview.height(),
-                       RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        drawKeyed(m_back, all, m_preview);
     }
     paintFrame(m_back);
     if (m_state.linkShown())
@@ -772,12 +728,10 @@ void SaverWindow::paintFrame(HDC dc)
         const int x0 = std::max<int>(panel4.left, panel4.left + m_imageLeft);
         const int x1 = std::min<int>(panel4.right, panel4.left + m_imageLeft + m_section.width);
         if (x1 > x0) {
-            HDC mem = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(mem, m_sectionBitmap);
-            BitBlt(dc, x0, panel4.top + ds::Image1.place.top, x1 - x0, m_section.height, mem,
+            MemoryDC mem(dc);
+            Selection selected(mem.get(), m_sectionBitmap);
+            BitBlt(dc, x0, panel4.top + ds::Image1.place.top, x1 - x0, m_section.height, mem.get(),
                    x0 - (panel4.left + m_imageLeft), 0, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteDC(mem);
         }
         RestoreDC(dc, saved);
     }
@@ -812,11 +766,9 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (!IsRectEmpty(&ps.rcPaint))
-            paint(dc, ps.rcPaint);
-        EndPaint(m_hwnd, &ps);
+        PaintDC dc(m_hwnd);
+        if (!IsRectEmpty(&dc.clip()))
+            paint(dc.get(), dc.clip());
         return 0;
     }
     case WM_ERASEBKGND:

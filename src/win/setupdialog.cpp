@@ -2,20 +2,18 @@
 
 #include "core/controlhit.h"
 #include "core/design.h"
-#include "core/errors.h"
-#include "core/saverinstall.h"
 #include "core/settings.h"
 #include "core/setupcontroller.h"
 #include "core/uitexts.h"
 #include "core/version.h"
+#include "platform/screensaverinstall.h"
 #include "platform/shortcut.h"
-#include "platform/win32/winservices.h"
+#include "platform/urlhandler.h"
 #include "platform/win32/wintext.h"
 #include "win/art.h"
 #include "win/look.h"
+#include "win/winui.h"
 
-#include <commctrl.h>
-#include <shlwapi.h>
 #include <windowsx.h>
 
 #include <vector>
@@ -101,7 +99,6 @@ private:
     HWND checkBox(const char *text, const design::Control &c, int id);
     SetupLabel labelAt(POINT p) const;
     HFONT *fontFor(const design::Font &f) { return f.family == std::string("Arial") ? &m_labelFont : &m_formFont; }
-    void errorBox(const std::string &message);
 
     // SetupView
     void showValues(const DialogSettings &values) override;
@@ -114,10 +111,10 @@ private:
     // SetupServices
     std::string settingsFolder() override { return m_settingsDir; }
     std::string programFolder() override { return m_programDir; }
-    bool webPagesOpen() override;
-    void openUrl(const std::string &url) override { openLink(url); }
-    bool isFile(const std::string &path) override;
-    InstallOutcome installScreenSaver(const std::string &scrPath, std::string &refusedTarget) override;
+    bool webPagesOpen() override { return hasHtmlHandler(); }
+    void openUrl(const std::string &url) override { tavrel::openUrl(url); }
+    bool isFile(const std::string &path) override { return scrFileExists(path); }
+    InstallOutcome installScreenSaver(const std::string &scrPath) override { return tavrel::installScreenSaver(scrPath); }
     ShortcutFacts shortcutFacts() override { return tavrel::shortcutFacts(); }
     void writeShortcut(const ShortcutPlan &plan) override { tavrel::writeShortcut(plan); }
     bool applyToSaver() override;
@@ -178,25 +175,20 @@ void SetupDialog::makeLabels()
     measureLabels();
 }
 
-// Each label's box sized to its text in its font.
+// Each label's box sized to its text (the version's two lines too) in its font.
 void SetupDialog::measureLabels()
 {
-    HDC dc = GetDC(m_hwnd);
+    WindowDC dc(m_hwnd);
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         TextLabel &l = m_labels[i];
-        HGDIOBJ old = SelectObject(dc, *l.font);
-        const std::wstring text = widen(l.text);
-        RECT box{0, 0, 0, 0};
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_NOPREFIX);
-        SelectObject(dc, old);
+        const SIZE size = measureText(dc.get(), *l.font, l.text, 0);
         if (i == VersionLabel) {
             // The two version lines stay centred in the design box; a wider font widens it.
-            l.box = toRECT(design::widenToFit(l.place, box.right));
+            l.box = toRECT(design::widenToFit(l.place, size.cx));
         } else {
-            l.box = RECT{l.place.left, l.place.top, l.place.left + box.right, l.place.top + box.bottom};
+            l.box = RECT{l.place.left, l.place.top, l.place.left + size.cx, l.place.top + size.cy};
         }
     }
-    ReleaseDC(m_hwnd, dc);
 }
 
 HWND SetupDialog::control(const wchar_t *cls, const std::string &text, DWORD style, const Rect &place, int id,
@@ -214,14 +206,7 @@ HWND SetupDialog::checkBox(const char *text, const design::Control &c, int id)
 {
     // Caption on the left of the box; a wider font grows it to the left, so the box stays in place.
     HFONT font = *fontFor(c.font);
-    HDC dc = GetDC(m_hwnd);
-    HGDIOBJ old = SelectObject(dc, font);
-    const std::wstring wide = widen(text);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(m_hwnd, dc);
-    const int need = size.cx + 20;   // the caption and the box beside it
+    const int need = measureText(m_hwnd, font, text).cx + 20;   // the caption and the box beside it
     return control(L"BUTTON", text, BS_AUTOCHECKBOX | BS_LEFTTEXT | BS_RIGHT, design::growLeftToFit(c.place, need),
                    id, font);
 }
@@ -239,21 +224,9 @@ void SetupDialog::makeControls()
     checkBox(uitext::TopicBox, ds::topic, TopicId);
     HWND resume = checkBox(uitext::ResumeBox, ds::resume, ResumeId);
     HWND fixed = checkBox(uitext::FixedBox, ds::fixed, FixedId);
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-    HWND hints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    static std::wstring resumeHint = widen(uitext::ResumeHint), fixedHint = widen(uitext::FixedHint);
-    for (auto [box, text] : {std::pair{resume, resumeHint.data()}, std::pair{fixed, fixedHint.data()}}) {
-        TOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V1_SIZE;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = m_hwnd;
-        ti.uId = reinterpret_cast<UINT_PTR>(box);
-        ti.lpszText = text;
-        SendMessageW(hints, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
+    HWND hints = createHints(m_hwnd);
+    addHint(hints, m_hwnd, resume, uitext::ResumeHint);
+    addHint(hints, m_hwnd, fixed, uitext::FixedHint);
     checkBox(uitext::LatinBox, ds::latin, LatinId);
     checkBox(uitext::EnglishBox, ds::english, EnglishId);
 }
@@ -303,25 +276,14 @@ void SetupDialog::onInitDialog()
 
 void SetupDialog::onPaint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hwnd, &ps);
+    PaintDC paint(m_hwnd);
+    HDC dc = paint.get();
     RECT all = toRECT(ds::Form.place);
     SetDCBrushColor(dc, colorRef(ds::Form.background));
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     RECT band = toRECT(design::clipToParent(ds::Label4.place, ds::Form.place.width, ds::Form.place.height));
     FillRect(dc, &band, m_bandBrush);
-    if (!m_picture.isNull()) {
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, m_picture.bitmap());
-        const unsigned int key =
-            m_picture.pixels()[static_cast<std::size_t>(m_picture.height() - 1) * m_picture.width()];
-        const Rect &place = ds::Image2.place;
-        TransparentBlt(dc, place.left, place.top, place.width, place.height, mem, 0, 0, m_picture.width(),
-                       m_picture.height(), RGB((key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF));
-        SelectObject(mem, old);
-        DeleteDC(mem);
-    }
-    SetBkMode(dc, TRANSPARENT);
+    drawKeyed(dc, toRECT(ds::Image2.place), m_picture);
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         const TextLabel &l = m_labels[i];
         COLORREF background = l.background;
@@ -331,15 +293,8 @@ void SetupDialog::onPaint()
             SetDCBrushColor(dc, background);
             FillRect(dc, &l.box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
         }
-        HGDIOBJ old = SelectObject(dc, *l.font);
-        SetTextColor(dc, l.color);
-        RECT box = l.box;
-        const std::wstring text = widen(l.text);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
-                  (i == VersionLabel ? DT_CENTER : DT_LEFT) | DT_NOPREFIX);
-        SelectObject(dc, old);
+        drawText(dc, l.text, l.box, *l.font, l.color, i == VersionLabel ? DT_CENTER : DT_LEFT);
     }
-    EndPaint(m_hwnd, &ps);
 }
 
 INT_PTR SetupDialog::onControlColor(HDC dc)
@@ -467,17 +422,12 @@ void SetupDialog::showInformation(const std::string &text)
     MessageBoxW(m_hwnd, widen(text).c_str(), widen(uitext::InformationTitle).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-void SetupDialog::errorBox(const std::string &message)
-{
-    MessageBoxW(m_hwnd, widen(message + ".").c_str(), widen(uitext::ErrorTitle).c_str(), MB_OK | MB_ICONERROR);
-}
-
 void SetupDialog::showError(const std::string &message)
 {
     // The activation that comes back from the box is the report's, which
     // keeps what was typed.
     m_errorReportShown = true;
-    errorBox(message);
+    errorBox(m_hwnd, message, uitext::ErrorTitle);
     PostMessageW(m_hwnd, ErrorReportClosedMessage, 0, 0);
 }
 
@@ -488,30 +438,6 @@ void SetupDialog::close()
 }
 
 // --- The desktop ----------------------------------------------------------------------------
-
-bool SetupDialog::webPagesOpen()
-{
-    wchar_t command[1024];
-    DWORD size = 1024;
-    return AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L"http", L"open", command, &size) == S_OK;
-}
-
-bool SetupDialog::isFile(const std::string &path)
-{
-    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-InstallOutcome SetupDialog::installScreenSaver(const std::string &scrPath, std::string &refusedTarget)
-{
-    // Installed: the screen-saver setting written, then the system's settings opened.
-    if (!win::installScreenSaver(scrPath)) {
-        refusedTarget = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
-        return InstallOutcome::Refused;
-    }
-    openScreenSaverSettings();
-    return InstallOutcome::Installed;
-}
 
 bool SetupDialog::applyToSaver()
 {

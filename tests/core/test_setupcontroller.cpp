@@ -8,7 +8,7 @@
 #include "core/setupcontroller.h"
 #include "core/uitexts.h"
 
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ struct Desktop {
     bool saverReportsItself = false;
     bool scrPresent = true;
     InstallOutcome installOutcome = InstallOutcome::Installed;
-    bool installThrows = false;
+    bool installRefused = false;   // the desktop refuses the registration
     ShortcutFacts shortcut{ShortcutFormat::DesktopEntry, "/opt/t/Tavrel.scr", "/home/u/Desktop"};
     bool shortcutRefused = false;
 };
@@ -72,12 +72,11 @@ public:
     {
         return m_desktop.scrPresent && path == m_dir.file("Tavrel.scr");
     }
-    InstallOutcome installScreenSaver(const std::string &scrPath, std::string &refusedTarget) override
+    InstallOutcome installScreenSaver(const std::string &scrPath) override
     {
         log.push_back("install " + scrPath.substr(m_dir.dir().size()));
-        if (m_desktop.installThrows)
-            throw WriteError("/home/u/.xscreensaver");
-        refusedTarget = "HKEY_CURRENT_USER\\Control Panel\\Desktop";
+        if (m_desktop.installRefused)
+            throw WriteError("HKEY_CURRENT_USER\\Control Panel\\Desktop");
         return m_desktop.installOutcome;
     }
     ShortcutFacts shortcutFacts() override { return m_desktop.shortcut; }
@@ -262,12 +261,9 @@ const Row Rows[] = {
      with([](Desktop &d) { d.installOutcome = InstallOutcome::NoIdleDaemon; }), std::nullopt, {"open", "install"},
      opened({"install Tavrel.scr", std::string("information: ") + NoIdleDaemonMessage}), std::nullopt},
     {"a refused registration names what was refused",
-     with([](Desktop &d) { d.installOutcome = InstallOutcome::Refused; }), std::nullopt, {"open", "install"},
+     with([](Desktop &d) { d.installRefused = true; }), std::nullopt, {"open", "install"},
      opened({"install Tavrel.scr", "error: Unable to write to HKEY_CURRENT_USER\\Control Panel\\Desktop"}),
      std::nullopt},
-    {"a failure inside the install is reported and the dialog stays",
-     with([](Desktop &d) { d.installThrows = true; }), std::nullopt, {"open", "install"},
-     opened({"install Tavrel.scr", "error: Unable to write to /home/u/.xscreensaver"}), std::nullopt},
 
     // --- The link labels
     {"live links open the web page and the mail address", {}, std::nullopt, {"open", "web", "mail"},

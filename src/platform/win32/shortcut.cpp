@@ -2,15 +2,14 @@
 #include "platform/shortcut.h"
 
 #include "core/errors.h"
-#include "platform/win32/winpaths.h"
+#include "platform/paths.h"
 #include "platform/win32/winservices.h"
 
 namespace tavrel {
 
 ShortcutFacts shortcutFacts()
 {
-    return ShortcutFacts{ShortcutFormat::ShellLink, win::programFolder() + win::programFileName(),
-                         win::desktopFolder()};
+    return ShortcutFacts{ShortcutFormat::ShellLink, executablePath(), desktopDir()};
 }
 
 void writeShortcut(const ShortcutPlan &plan)
