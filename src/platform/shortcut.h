@@ -2,7 +2,7 @@
 // The desktop shortcut of the settings dialog: the facts its plan is made
 // from (core/shortcutplan.h), and the writer of the planned file. One header,
 // two implementations: shortcut.cpp (POSIX: a freedesktop launcher) and
-// win32/winshortcut.cpp (Windows: a shell link).
+// win32/shortcut.cpp (Windows: a shell link).
 #include "core/shortcutplan.h"
 
 namespace tavrel {
