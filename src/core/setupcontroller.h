@@ -100,12 +100,10 @@ public:
     // Label7Click: the installation as current screen saver.
     void installClicked();
 
-    // What the controls show now.
-    const DialogSettings &values() const { return m_values; }
+    // The link labels open their targets (decided as the dialog opened).
     bool linksLive() const { return m_linksLive; }
     // The hand cursor over `label`.
     bool handCursorOver(SetupLabel label) const { return setupHandCursor(label, m_linksLive); }
-    bool overSaver() const { return m_overSaver; }
 
 private:
     void show();
@@ -114,7 +112,7 @@ private:
     SetupServices &m_services;
     bool m_overSaver = false;
     bool m_linksLive = false;
-    DialogSettings m_values;   // the design values until the file is read
+    DialogSettings m_values;   // what the controls show: the design values until the file is read
 };
 
 } // namespace tavrel
