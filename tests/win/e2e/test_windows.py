@@ -284,6 +284,27 @@ class WindowsProgram(WineSession):
         self.click(40, 700)   # the background
         self.assertEqual(self.wait_exit(proc), 0)
 
+    def test_the_notes_set_their_padded_word_flush_right_and_closing_them_leaves_keys_to_the_window(self):
+        proc = self.start_saver()
+        notes = (PANEL1[0] + 100, 100, 300, 50)   # above the frame, inside the notes panel
+        maroon = bytes((128, 0, 0))               # the notes panel's colour
+        self.click(PANEL1[0] + 555 + 44, PANEL1[1] + 19 + 13)
+        if not wait_until(lambda: maroon in self.screenshot().colours(*notes), timeout=SLOW, step=0.2):
+            self.fail("the notes did not open")
+        # The first line's closing mark stands at the right end of that line
+        # (the notes text is 770 pixels wide from 8,8 in the panel at the top
+        # of the screen), not wrapped onto a line of its own.
+        mark = (PANEL1[0] + 8 + 770 - 40, 8, 40, 16)
+        self.assertNotEqual(self.screenshot().colours(*mark) - {maroon}, set(), "no mark at the first line's end")
+        self.click(notes[0], notes[1])
+        if not wait_until(lambda: maroon not in self.screenshot().colours(*notes), timeout=SLOW, step=0.2):
+            self.fail("the notes did not close")
+        # The notes took the focus with the click; closed, they leave it to
+        # the window, whose next key ends the saver.
+        self.assertIsNone(proc.poll())
+        self.key("a")
+        self.assertEqual(self.wait_exit(proc), 0)
+
     def test_second_start_ends_at_once(self):
         self.start_saver()
         second = self.wine(self.program, "/s")
