@@ -119,7 +119,7 @@ void SaverController::activate()
     m_activated = true;
     // A window that takes no input never takes the focus either.
     if (m_config.takesInput)
-        m_view.setFocus(FocusTarget::FirstControl);
+        m_view.focusTo(FocusTarget::FirstControl);
     if (m_config.mode == ModeRun)
         m_view.showArrowCursor();
     try {
@@ -227,7 +227,7 @@ void SaverController::clicked(SaverControl control)
         m_state.notesClicked();
         // The click gave the notes text the focus, and a hidden control's focus
         // goes to the window itself: the next key ends the saver.
-        m_view.setFocus(FocusTarget::Window);
+        m_view.focusTo(FocusTarget::Window);
         break;
     case SaverClick::ToggleLink:
         m_state.englishClicked();

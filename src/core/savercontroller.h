@@ -23,7 +23,7 @@ namespace tavrel {
 
 enum class CaptionLabel { Commentary, Latin, English };   // Label2, Label5, Label6
 enum class FocusTarget {
-    FirstControl,   // ScrollBar1, unless a control of the window holds the focus already
+    FirstControl,   // ScrollBar1, unless a control holds the focus already (the window itself does not count)
     Window,         // the window itself: the next key ends the saver
 };
 
@@ -74,7 +74,7 @@ public:
     virtual void setNotes(const std::vector<NotesLine> &lines) = 0;
     virtual void showNotes(bool shown) = 0;           // Panel3 with Button1
     virtual void showLinkLine(bool shown) = 0;        // Label7
-    virtual void setFocus(FocusTarget target) = 0;
+    virtual void focusTo(FocusTarget target) = 0;
     virtual void setPictureCursor(CursorShape shape) = 0;   // over Image1
     virtual void showArrowCursor() = 0;               // the window's own cursor back to the arrow
     virtual void openSettingsDialog() = 0;            // over the saver; its OK calls settingsSaved()

@@ -509,12 +509,14 @@ void TSaverForm::showPreviewPicture() {
 
 void TSaverForm::FormActivate() { m_controller->activate(); }
 
-void TSaverForm::setFocus(FocusTarget target) {
+void TSaverForm::focusTo(FocusTarget target) {
     if (target == FocusTarget::Window) {
         QWidget::setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
+    // The window itself holding the focus does not count as a control holding it.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this)
         ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
 }
 

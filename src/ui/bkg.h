@@ -156,7 +156,7 @@ private:
     void setNotes(const std::vector<NotesLine> &lines) override;
     void showNotes(bool shown) override;
     void showLinkLine(bool shown) override;
-    void setFocus(FocusTarget target) override;
+    void focusTo(FocusTarget target) override;
     void setPictureCursor(CursorShape shape) override;
     void showArrowCursor() override;
     void openSettingsDialog() override;

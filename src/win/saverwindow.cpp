@@ -430,7 +430,7 @@ void SaverWindow::setResumeTimer(bool enabled)
         KillTimer(m_hwnd, Timer3Id);
 }
 
-void SaverWindow::setFocus(FocusTarget target)
+void SaverWindow::focusTo(FocusTarget target)
 {
     if (target == FocusTarget::Window) {
         SetFocus(m_hwnd);

@@ -88,7 +88,7 @@ private:
     void setNotes(const std::vector<NotesLine> &lines) override;
     void showNotes(bool shown) override;
     void showLinkLine(bool shown) override;
-    void setFocus(FocusTarget target) override;
+    void focusTo(FocusTarget target) override;
     // The cursor is set at each WM_SETCURSOR from the control under it (onSetCursor).
     void setPictureCursor(CursorShape) override {}
     void showArrowCursor() override {}

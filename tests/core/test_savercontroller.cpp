@@ -62,7 +62,7 @@ public:
     }
     void showNotes(bool shown) override { add(shown ? "notes shown" : "notes hidden"); }
     void showLinkLine(bool shown) override { add(shown ? "link shown" : "link hidden"); }
-    void setFocus(FocusTarget t) override { add(t == FocusTarget::Window ? "focus window" : "focus first control"); }
+    void focusTo(FocusTarget t) override { add(t == FocusTarget::Window ? "focus window" : "focus first control"); }
     void setPictureCursor(CursorShape c) override
     {
         add(c == CursorShape::Hand ? "picture cursor hand" : c == CursorShape::Forbidden ? "picture cursor no" : "picture cursor arrow");
