@@ -20,7 +20,6 @@
 #include "ui/setup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -149,14 +148,6 @@ void substituteFonts() {
     QFont::insertSubstitutions(QStringLiteral("Book Antiqua"),
                                {QStringLiteral("P052"), QStringLiteral("TeX Gyre Pagella"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("MS Serif"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-}
-
-std::string positionStorePath() {
-    const std::string dir = configDir();
-    QDir().mkpath(QString::fromStdString(dir));
-    const std::string exe = executablePath();
-    const std::string name = exe.substr(exe.find_last_of('/') + 1);
-    return dir + "/" + PositionStore::fileNameFor(name);
 }
 
 // --- Steps --------------------------------------------------------------------------------

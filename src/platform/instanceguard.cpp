@@ -53,7 +53,7 @@ InstanceGuard::InstanceGuard(const std::string &name)
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc == 0) {
-        m_fd = fd;
+        m_native = fd;
         return;
     }
     m_taken = errno == EWOULDBLOCK;
@@ -64,8 +64,8 @@ InstanceGuard::~InstanceGuard()
 {
     // Closing drops the lock; the file stays, so no other process can be
     // holding a lock on an unlinked file while a new one is made.
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_native >= 0)
+        ::close(static_cast<int>(m_native));
 }
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/inifile.h"
+#include "core/positionstore.h"
 #include "core/settings.h"
 #include "platform/posixfiles.h"
 
@@ -17,10 +18,6 @@
 #include <unistd.h>
 
 namespace tavrel {
-
-namespace {
-
-} // namespace
 
 std::string homeDir()
 {
@@ -141,6 +138,16 @@ std::string desktopDir()
 }
 
 std::string userSettingsDir() { return configDir() + "/tavrel/"; }
+
+std::string positionStorePath()
+{
+    const std::string dir = configDir();
+    // Made for the close's write; a failure shows then, as the write's error.
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string exe = executablePath();
+    return dir + "/" + PositionStore::fileNameFor(exe.substr(exe.find_last_of('/') + 1));
+}
 
 std::string settingsDirFor(const std::string &programDir)
 {

@@ -1,4 +1,6 @@
 #pragma once
+// Making the program the desktop's screen saver. POSIX:
+// screensaverinstall.cpp; Windows: win32/screensaverinstall.cpp.
 #include "core/saverinstall.h"
 
 #include <string>
@@ -6,23 +8,34 @@
 
 namespace tavrel {
 
-// Hands `scrPath` to the desktop, by the route planInstall picks.
-// On an X11 session, to the screen-saver daemon installed here (found in
-// $PATH): registers it with xscreensaver as the current display mode, by
-// editing ~/.xscreensaver (made when missing; replaced in one step, so a
-// failed write leaves it as it was), then opens the settings window of
-// xscreensaver, or of mate-screensaver or xfce4-screensaver (which list the
-// saver from the installed desktop entry), without waiting for it.
-// On a Wayland session whose compositor tells idle time, writes the autostart
-// entry (autostartEntryPath(); left as it is when its text would not change)
-// and starts its swayidle now, detached, unless that very daemon already runs
-// in this session; a daemon of the saver with other arguments is ended first.
-// Returns NoDaemon, NoIdleProtocol or NoIdleDaemon, having written nothing,
-// where there is nothing to hand the saver to.
-// Throws WriteError when a file cannot be written, and Error when an existing
-// file cannot be read, the path cannot be registered or swayidle cannot start.
+// Hands `scrPath` to the desktop.
+// Windows: writes it as the current screen saver of the user
+// (HKEY_CURRENT_USER\Control Panel\Desktop: SCRNSAVE.EXE, and
+// ScreenSaveActive "1"), then opens the system's screen-saver settings
+// without a shell and without waiting; throws WriteError naming that key when
+// Windows refuses the write.
+// POSIX, by the route planInstall picks. On an X11 session, to the
+// screen-saver daemon installed here (found in $PATH): registers it with
+// xscreensaver as the current display mode, by editing ~/.xscreensaver (made
+// when missing; replaced in one step, so a failed write leaves it as it was),
+// then opens the settings window of xscreensaver, or of mate-screensaver or
+// xfce4-screensaver (which list the saver from the installed desktop entry),
+// without waiting for it. On a Wayland session whose compositor tells idle
+// time, writes the autostart entry (autostartEntryPath(); left as it is when
+// its text would not change) and starts its swayidle now, detached, unless
+// that very daemon already runs in this session; a daemon of the saver with
+// other arguments is ended first. Returns NoDaemon, NoIdleProtocol or
+// NoIdleDaemon, having written nothing, where there is nothing to hand the
+// saver to. Throws WriteError when a file cannot be written, and Error when
+// an existing file cannot be read, the path cannot be registered or swayidle
+// cannot start.
 InstallOutcome installScreenSaver(const std::string &scrPath);
 
+// True when `path` names a regular file (a link to one counts): the program
+// file the install label hands over is there.
+bool scrFileExists(const std::string &path);
+
+#ifndef _WIN32
 // The autostart entry on a Wayland session: $XDG_CONFIG_HOME/autostart/tavrel-screensaver.desktop.
 std::string autostartEntryPath();
 
@@ -32,8 +45,6 @@ std::vector<RunningDaemon> sessionIdleDaemons();
 
 // The xscreensaver file installScreenSaver edits: $HOME/.xscreensaver.
 std::string xscreensaverFilePath();
-
-// True when `path` names a regular file (a symlink to one counts).
-bool scrFileExists(const std::string &path);
+#endif
 
 } // namespace tavrel

@@ -4,8 +4,8 @@
 #include "core/mode.h"
 #include "core/startupplan.h"
 #include "core/uitexts.h"
-#include "platform/win32/winpaths.h"
-#include "platform/win32/winservices.h"
+#include "platform/instanceguard.h"
+#include "platform/paths.h"
 #include "platform/win32/wintext.h"
 #include "win/saverwindow.h"
 #include "win/setupdialog.h"
@@ -50,12 +50,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const StartupPlan plan = planStartup(cl);
 
     // One copy at a time: a second start ends at once.
-    InstanceMutex mutex;
-    if (plan.singleInstance && !mutex.first())
+    InstanceGuard guard("Tavrel");
+    if (plan.singleInstance && guard.alreadyRunning())
         return 0;
 
-    const std::string programDir = programFolder();
-    const std::string settingsDir = settingsFolder(programDir, "tavrelsvr.ini");
+    const std::string programDir = tavrel::programDir();
+    const std::string settingsDir = settingsDirFor(programDir);
 
     if (plan.window == StartWindow::SettingsDialog) {
         runSetupDialog(nullptr, programDir, settingsDir, false);

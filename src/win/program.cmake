@@ -11,8 +11,11 @@ set_target_properties(turbojpeg_win PROPERTIES
 
 # Windows services behind small interfaces.
 add_library(tavrel_win32 STATIC
+  ${TAVREL_ROOT}/src/platform/win32/instanceguard.cpp
+  ${TAVREL_ROOT}/src/platform/win32/paths.cpp
+  ${TAVREL_ROOT}/src/platform/win32/screensaverinstall.cpp
+  ${TAVREL_ROOT}/src/platform/win32/urlhandler.cpp
   ${TAVREL_ROOT}/src/platform/win32/winjpeg.cpp
-  ${TAVREL_ROOT}/src/platform/win32/winpaths.cpp
   ${TAVREL_ROOT}/src/platform/win32/winservices.cpp)
 target_link_libraries(tavrel_win32 PUBLIC tavrel_core tavrel_winfiles turbojpeg_win ole32 uuid shell32 shlwapi advapi32)
 

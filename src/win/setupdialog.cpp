@@ -7,7 +7,9 @@
 #include "core/settings.h"
 #include "core/uitexts.h"
 #include "core/version.h"
-#include "platform/win32/winpaths.h"
+#include "platform/paths.h"
+#include "platform/screensaverinstall.h"
+#include "platform/urlhandler.h"
 #include "platform/win32/winservices.h"
 #include "platform/win32/wintext.h"
 #include "win/art.h"
@@ -63,13 +65,6 @@ SetupLabelBoxes labelBoxes(const Dialog &dlg)
 }
 
 SetupLabel labelAt(const Dialog &dlg, POINT p) { return setupLabelAt(labelBoxes(dlg), p.x, p.y); }
-
-bool webPagesOpen()
-{
-    wchar_t command[1024];
-    DWORD size = 1024;
-    return AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_COMMAND, L"http", L"open", command, &size) == S_OK;
-}
 
 void errorBox(HWND owner, const std::string &message)
 {
@@ -154,7 +149,7 @@ void build(Dialog &d)
     SetWindowPos(hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
                  h, SWP_NOZORDER);
 
-    d.linksLive = webPagesOpen();
+    d.linksLive = hasHtmlHandler();
     const auto label = [&d](std::string text, const design::Control &c) {
         return TextLabel{std::move(text), c.place, colorRef(c.text), colorRef(c.background), fontFor(d, c.font)};
     };
@@ -269,15 +264,14 @@ void paint(Dialog &d, HDC dc)
 void installClicked(Dialog &d)
 {
     const std::string scr = installProgramPath(d.programDir);
-    const DWORD attributes = GetFileAttributesW(widen(scr).c_str());
-    InstallStep step = installLabelStep(attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+    InstallStep step = installLabelStep(scrFileExists(scr));
     if (step.action == InstallAction::Install) {
-        // Installed: the screen-saver setting written, then the system's settings opened.
-        const bool registered = installScreenSaver(scr);
-        if (registered)
-            openScreenSaverSettings();
-        step = installLabelStep(true, registered ? InstallOutcome::Installed : InstallOutcome::Refused,
-                                "HKEY_CURRENT_USER\\Control Panel\\Desktop");
+        try {
+            step = installLabelStep(true, installScreenSaver(scr));
+        } catch (const Error &e) {
+            errorBox(d.hwnd, e.what());
+            return;
+        }
     }
     if (step.action == InstallAction::ShowInformation)
         MessageBoxW(d.hwnd, widen(step.text).c_str(), widen(uitext::InformationTitle).c_str(),
@@ -291,14 +285,14 @@ void clicked(Dialog &d, SetupLabel label)
     const SetupClickAction click = setupClickAction(label, d.linksLive);
     switch (click.action) {
     case SetupClick::OpenLink:
-        openLink(click.url);
+        openUrl(click.url);
         break;
     case SetupClick::AddShortcut: {
         d.shortcutClicked = true;
         InvalidateRect(d.hwnd, &d.labels[ShortcutLabel].box, TRUE);
-        const std::string folder = desktopFolder();
-        const std::string link = folder + uitext::ShortcutName + ".lnk";
-        const std::string program = programFolder() + programFileName();
+        const std::string folder = desktopDir();
+        const std::string link = folder + "\\" + uitext::ShortcutName + ".lnk";
+        const std::string program = executablePath();
         if (folder.empty() || !writeShortcut(link, ShortcutFields{program, "/s", d.programDir, program, 0}))
             errorBox(d.hwnd, WriteError(link).what());
         break;

@@ -2,7 +2,7 @@
 #include "core/errors.h"
 #include "core/positionstore.h"
 
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 

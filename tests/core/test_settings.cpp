@@ -3,7 +3,7 @@
 #include "core/inifile.h"
 #include "core/settings.h"
 
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 

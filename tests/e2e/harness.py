@@ -43,6 +43,25 @@ def wait_until(predicate, timeout=WAIT, step=0.05):
         time.sleep(step)
 
 
+def wait_window_of(test, lookup, name, proc=None, timeout=WAIT, step=0.1, detail=None):
+    """The first of the windows lookup() lists, once there is one: the wait
+    every harness uses, on X11, under Wine and under sway. Fails the test when
+    none appears within timeout seconds (with detail(), when given, in the
+    message) or when proc ends first (with its stderr where the test keeps it)."""
+    def found():
+        if proc is not None and proc.poll() is not None:
+            return -1
+        ids = lookup()
+        return ids[0] if ids else None
+    win = wait_until(found, timeout=timeout, step=step)
+    if win is None:
+        test.fail(f"no window named {name!r} within {timeout} s" + (f": {detail()}" if detail else ""))
+    if win == -1:
+        output = test.stderr_of(proc) if hasattr(test, "stderr_of") else ""
+        test.fail(f"the program ended ({proc.returncode}) before showing {name!r}: {output}")
+    return win
+
+
 class Image:
     """A screenshot as 8-bit RGB, read from a binary PPM (P6)."""
 
@@ -298,17 +317,7 @@ class E2ETestCase(unittest.TestCase):
     def wait_window(self, name, proc=None, timeout=WAIT):
         """The id of the first mapped window named name; fails the test if none
         appears in time, or if proc ends first."""
-        def found():
-            if proc is not None and proc.poll() is not None:
-                return -1
-            ids = self.find_windows(name)
-            return ids[0] if ids else None
-        win = wait_until(found, timeout=timeout, step=0.1)
-        if win is None:
-            self.fail(f"no window named {name!r} within {timeout} s")
-        if win == -1:
-            self.fail(f"the program ended ({proc.returncode}) before showing {name!r}: {self.stderr_of(proc)}")
-        return win
+        return wait_window_of(self, lambda: self.find_windows(name), name, proc, timeout)
 
     def focus(self):
         out = self.x("xdotool", "getwindowfocus", check=False).strip()

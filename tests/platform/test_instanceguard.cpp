@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -22,9 +24,7 @@ class InstanceGuardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-guard-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.path();
         if (const char *old = std::getenv("XDG_RUNTIME_DIR"))
             m_oldRuntime = old;
         setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
@@ -37,7 +37,6 @@ protected:
             unsetenv("XDG_RUNTIME_DIR");
         else
             setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
-        fs::remove_all(m_dir);
         ::unlink(("/tmp/" + m_name + "-" + std::to_string(getuid()) + ".lock").c_str());
     }
 
@@ -54,6 +53,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    test::TempDir m_temp;
     std::string m_dir, m_oldRuntime, m_name;
 };
 

@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include "support/tempdir.h"
 #include <turbojpeg.h>
 
 #include <cstdlib>
@@ -93,12 +95,9 @@ class JpegLoader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-jpeg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.path();
         m_good = encodeFixture();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::string write(const std::string &name, const Bytes &bytes)
     {
@@ -108,6 +107,7 @@ protected:
         return path;
     }
 
+    test::TempDir m_temp;
     std::string m_dir;
     Bytes m_good;
 };

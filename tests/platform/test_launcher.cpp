@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,9 +33,7 @@ class LauncherTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-launcher-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
+        m_home = m_temp.path();
         m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("HOME", m_home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_home + "/cfg").c_str(), 1);
@@ -49,7 +49,6 @@ protected:
     void TearDown() override
     {
         setenv("PATH", m_oldPath.c_str(), 1);
-        fs::remove_all(m_home);
     }
 
     std::vector<std::string> gioArguments(std::size_t runs)
@@ -67,6 +66,7 @@ protected:
         return path;
     }
 
+    test::TempDir m_temp;
     std::string m_home, m_oldPath;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,14 +25,11 @@ class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
+        m_home = m_temp.path();
         setenv("HOME", m_home.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         unsetenv("XDG_DESKTOP_DIR");
     }
-    void TearDown() override { fs::remove_all(m_home); }
 
     void writeUserDirs(const std::string &text)
     {
@@ -38,6 +37,7 @@ protected:
         std::ofstream(m_home + "/.config/user-dirs.dirs") << text;
     }
 
+    test::TempDir m_temp;
     std::string m_home;
 };
 

@@ -5,7 +5,7 @@
 #include "core/inifile.h"
 #include "platform/posixfiles.h"
 
-#include "../core/tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -43,9 +45,7 @@ class InstallTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
+        m_home = m_temp.path();
         m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("HOME", m_home.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
@@ -69,7 +69,6 @@ protected:
     void TearDown() override
     {
         setenv("PATH", m_oldPath.c_str(), 1);
-        fs::remove_all(m_home);
     }
 
     std::vector<std::string> settingsRecords(std::size_t runs)
@@ -77,6 +76,7 @@ protected:
         return tavrel::testing::waitForRecords(m_home, ".ran", runs);
     }
 
+    test::TempDir m_temp;
     std::string m_home, m_oldPath;
 };
 

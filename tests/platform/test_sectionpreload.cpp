@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -58,14 +60,7 @@ public:
 
 class SectionPreloadTest : public ::testing::Test {
 public:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("tavrel-preload-" + std::to_string(::getpid()) + "-"
-                                             + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { m_dir = m_temp.path(); }
 
     std::string path(const std::string &name = "tavrelb.jpg") const { return (m_dir / name).string(); }
     void write(const std::string &content, const std::string &name = "tavrelb.jpg") const
@@ -73,6 +68,7 @@ public:
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << content;
     }
 
+    test::TempDir m_temp;
     fs::path m_dir;
 };
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +26,8 @@ class SectionTilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavrel-tiles-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = m_temp.path();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     std::string write(const std::string &name, const Bytes &bytes)
     {
         const std::string path = m_dir + "/" + name;
@@ -36,6 +35,7 @@ protected:
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
     }
+    test::TempDir m_temp;
     std::string m_dir;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tempdir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(UrlHandler, HtmlHandlerFollowsXdgMimesAnswer)
 {
-    char pattern[] = "/tmp/tavrel-url-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const test::TempDir temp;
+    const std::string dir = temp.path();
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     struct Case {
         const char *fault;
@@ -47,5 +48,4 @@ TEST(UrlHandler, HtmlHandlerFollowsXdgMimesAnswer)
         EXPECT_EQ(hasHtmlHandler(), c.expected);
     }
     setenv("PATH", oldPath.c_str(), 1);
-    fs::remove_all(dir);
 }

@@ -41,7 +41,7 @@ import subprocess
 import tempfile
 import time
 
-from harness import WAIT, E2ETestCase, Image, end_process, wait_until
+from harness import WAIT, E2ETestCase, Image, end_process, wait_until, wait_window_of
 
 HEADLESS1, HEADLESS2 = "HEADLESS-1", "HEADLESS-2"
 # Name, mode and place of each output in the layout.
@@ -440,17 +440,8 @@ class SwayTestCase(E2ETestCase):
     def wait_window(self, name=None, proc=None, timeout=WAIT, shell=None):
         """The first window titled name... (of proc, when given); fails the
         test if none appears in time or proc ends first."""
-        def found():
-            if proc is not None and proc.poll() is not None:
-                return -1
-            wins = self.sway.find_windows(name, pid=proc.pid if proc else None, shell=shell)
-            return wins[0] if wins else None
-        win = wait_until(found, timeout=timeout, step=0.1)
-        if win is None:
-            self.fail(f"no window named {name!r} within {timeout} s: {self.sway.windows()}")
-        if win == -1:
-            self.fail(f"the program ended ({proc.returncode}) before showing {name!r}: {self.stderr_of(proc)}")
-        return win
+        return wait_window_of(self, lambda: self.sway.find_windows(name, pid=proc.pid if proc else None, shell=shell),
+                              name, proc, timeout, detail=self.sway.windows)
 
     def find_windows(self, name):
         return self.sway.find_windows(name)

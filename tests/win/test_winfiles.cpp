@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "platform/win32/winfiles.h"
 
-#include "core/tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@ set(TAVREL_WIN_CORE_TESTS test_captiontables test_controlhit test_design test_de
 foreach(name ${TAVREL_WIN_CORE_TESTS})
   add_executable(core_${name} ${TAVREL_ROOT}/tests/core/${name}.cpp)
   target_link_libraries(core_${name} PRIVATE tavrel_core tavrel_winfiles tavrel_texts GTest::gtest_main)
+  target_include_directories(core_${name} PRIVATE ${TAVREL_ROOT}/tests)
   set_target_properties(core_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME core.${name} COMMAND core_${name})
 endforeach()

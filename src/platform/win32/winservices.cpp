@@ -4,36 +4,9 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shellapi.h>
-#include <shlobj.h>
 #include <shobjidl.h>
 
 namespace tavrel::win {
-
-InstanceMutex::InstanceMutex()
-{
-    m_handle = CreateMutexW(nullptr, FALSE, L"Tavrel");
-    m_first = !(m_handle && GetLastError() == ERROR_ALREADY_EXISTS);
-}
-
-InstanceMutex::~InstanceMutex()
-{
-    if (m_handle)
-        CloseHandle(static_cast<HANDLE>(m_handle));
-}
-
-std::string desktopFolder()
-{
-    PWSTR path = nullptr;
-    std::string result;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, KF_FLAG_CREATE, nullptr, &path))) {
-        result = narrow(path);
-        if (!result.empty() && result.back() != '\\')
-            result += '\\';
-    }
-    CoTaskMemFree(path);
-    return result;
-}
 
 namespace {
 // COM for the calling thread for the lifetime of one call.
@@ -101,49 +74,6 @@ bool readShortcut(const std::string &linkPath, ShortcutFields &f)
     f.iconPath = narrow(buffer);
     f.iconIndex = index;
     return true;
-}
-
-bool installScreenSaver(const std::string &programPath)
-{
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    const std::wstring path = widen(programPath);
-    const wchar_t active[] = L"1";
-    const bool ok =
-        RegSetValueExW(key, L"SCRNSAVE.EXE", 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
-                       static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS &&
-        RegSetValueExW(key, L"ScreenSaveActive", 0, REG_SZ, reinterpret_cast<const BYTE *>(active),
-                       sizeof active) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return ok;
-}
-
-bool openScreenSaverSettings()
-{
-    wchar_t system[MAX_PATH];
-    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return false;
-    const std::wstring program = std::wstring(system) + L"\\control.exe";
-    std::wstring commandLine = L"control.exe desk.cpl,,@screensaver";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                        nullptr, &si, &pi))
-        return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return true;
-}
-
-bool openLink(const std::string &url)
-{
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, nullptr, widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
 }
 
 } // namespace tavrel::win

@@ -16,7 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "e2e"))
 from harness import (BITBTN1, LEFT_MONITOR, MONITORS_SCREEN, PANEL1, PANEL4, RIGHT_MONITOR, TILE, WAIT,  # noqa: E402
-                     Display, end_process, geometry_arg, is_background, panel_on, wait_until)
+                     Display, end_process, geometry_arg, is_background, panel_on, wait_until, wait_window_of)
 
 WIN_BIN = os.environ.get("TAVREL_WIN_BIN", "")
 WIN_TEST_BIN = os.environ.get("TAVREL_WIN_TEST_BIN", "")
@@ -101,18 +101,10 @@ class WineSession(unittest.TestCase):
         return r.stdout.decode(errors="replace")
 
     def wait_window(self, name, proc=None, timeout=SLOW):
-        def found():
-            if proc is not None and proc.poll() is not None:
-                return -1
+        def lookup():
             out = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False)
-            ids = [int(w) for w in out.split()]
-            return ids[0] if ids else None
-        win = wait_until(found, timeout=timeout, step=0.2)
-        if win is None:
-            self.fail(f"no window named {name!r} within {timeout} s")
-        if win == -1:
-            self.fail(f"the program ended ({proc.returncode}) before showing {name!r}")
-        return win
+            return [int(w) for w in out.split()]
+        return wait_window_of(self, lookup, name, proc, timeout, step=0.2)
 
     def screenshot(self):
         from harness import Image

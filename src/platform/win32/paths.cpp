@@ -1,3 +1,5 @@
+#include "platform/paths.h"
+
 #include "platform/win32/winpaths.h"
 
 #include "core/positionstore.h"
@@ -31,12 +33,6 @@ std::string withSlash(std::string folder)
 }
 } // namespace
 
-std::string programFolder()
-{
-    const std::wstring path = modulePath();
-    return narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
-}
-
 std::string programFileName()
 {
     const std::wstring path = modulePath();
@@ -64,8 +60,23 @@ bool folderWritable(const std::string &folder)
     return true;
 }
 
-std::string settingsFolder(const std::string &programDir, const std::string &settingsName)
+} // namespace tavrel::win
+
+namespace tavrel {
+
+using namespace tavrel::win;
+
+std::string programDir()
 {
+    const std::wstring path = modulePath();
+    return narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
+std::string executablePath() { return narrow(modulePath()); }
+
+std::string settingsDirFor(const std::string &programDir)
+{
+    const std::string settingsName = "tavrelsvr.ini";
     const auto fileThere = [](const std::string &path) {
         const DWORD attributes = GetFileAttributesW(widen(path).c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -78,7 +89,7 @@ std::string settingsFolder(const std::string &programDir, const std::string &set
     facts.userDir = appData.empty() ? programDir : appData + "Tavrel\\";
     facts.userFileExists = fileThere(facts.userDir + settingsName);
     facts.programFileExists = fileThere(programDir + settingsName);
-    const std::string folder = tavrel::settingsFolder(facts);
+    const std::string folder = settingsFolder(facts);
     if (folder == facts.userDir && folder != programDir)
         CreateDirectoryW(widen(folder).c_str(), nullptr);
     // Never overwrites: the copy is made only where no per-user file is.
@@ -92,4 +103,17 @@ std::string positionStorePath()
     return roamingAppData() + PositionStore::fileNameFor(programFileName());
 }
 
-} // namespace tavrel::win
+std::string desktopDir()
+{
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Desktop, KF_FLAG_CREATE, nullptr, &path))) {
+        result = narrow(path);
+        while (result.size() > 3 && (result.back() == '\\' || result.back() == '/'))
+            result.pop_back();
+    }
+    CoTaskMemFree(path);
+    return result;
+}
+
+} // namespace tavrel

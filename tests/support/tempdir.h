@@ -1,6 +1,6 @@
 #pragma once
-// A fresh folder per test, removed afterwards, with small file helpers for the
-// INI, settings and position-store tests.
+// A fresh folder per test, removed afterwards (whatever modes a test left in
+// it), with small file helpers: the one temporary folder of every C++ test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +59,8 @@ public:
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
 
-    // The folder with a trailing '/', as ProgramDir is given.
+    // The folder without and with a trailing '/' (as ProgramDir is given).
+    const std::string &path() const { return m_path; }
     std::string dir() const { return m_path + "/"; }
     std::string file(const std::string &name) const { return dir() + name; }
 
