@@ -5,7 +5,7 @@
 #include "core/savercontroller.h"
 #include "core/texts.h"
 #include "core/uitexts.h"
-#include "tempdir.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
