@@ -69,15 +69,8 @@ public:
     }
     void showArrowCursor() override { add("arrow cursor"); }
     void openSettingsDialog() override { add("settings dialog"); }
-    WindowPlacement placement() const override
-    {
-        WindowPlacement p;
-        p.screenWidth = 1024;
-        p.screenHeight = 768;
-        p.right = 1024;
-        p.bottom = 768;
-        return p;
-    }
+    // Written beside the position; what it holds is the position store's tests' concern.
+    WindowPlacement placement() const override { return WindowPlacement{}; }
     void releaseMouse() override { add("release mouse"); }
     void closeWindow() override { add("close window"); }
     void report(const std::string &message, ErrorOutlet outlet) override
