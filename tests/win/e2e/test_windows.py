@@ -240,9 +240,12 @@ class WindowsProgram(WineSession):
         for name, where in (("close button", (BITBTN1[0] + 27, BITBTN1[1] + 17)), ("background", (40, 700))):
             with self.subTest(name):
                 proc = self.start_saver()
-                before = self.screenshot().region(*PANEL4)
+                # The viewport below its top rows, where the close button's hint
+                # (left under the pointer by the previous case) may come and go.
+                picture = (PANEL4[0], PANEL4[1] + 60, PANEL4[2], PANEL4[3] - 60)
+                before = self.screenshot().region(*picture)
                 self.click(PANEL4[0] + 300, PANEL4[1] + 150)   # auto-scroll at once
-                if not wait_until(lambda: self.screenshot().region(*PANEL4) != before, timeout=SLOW, step=0.2):
+                if not wait_until(lambda: self.screenshot().region(*picture) != before, timeout=SLOW, step=0.2):
                     self.fail("the picture did not move")
                 self.click(*where)
                 self.assertEqual(self.wait_exit(proc), 0)
