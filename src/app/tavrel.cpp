@@ -372,7 +372,17 @@ int run(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     const auto preloader = startPreload(plan);
 
+    // Qt's own event loop rather than GLib's: the saver wakes on every tick
+    // for hours, and GLib's loop asks every source on each of them (its
+    // prepare, poll and check passes). Nothing here uses GLib's sources. The
+    // variable is read when the application is made, and taken away at once,
+    // so the programs the saver starts never see it.
+    const bool dispatcherChosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    if (!dispatcherChosen)
+        qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
+    if (!dispatcherChosen)
+        qunsetenv("QT_NO_GLIB");
     // The application title ("Tavrel.") is the error report's caption; it is
     // not Qt's display name, which Qt would append to every window's title.
     QApplication::setApplicationName(QStringLiteral("Tavrel"));

@@ -114,12 +114,9 @@ bool DirectDraw::draw(const QRect &area)
         // wide control at once holds no picture of all of it.
         const std::size_t columnBytes = std::size_t(r.height()) * k * k * 4;
         const int bandWidth = int(std::clamp<std::size_t>(BandBytes / columnBytes, 1, std::size_t(r.width())));
-        if (m_buffer.size() < bandWidth * columnBytes)
-            m_buffer.resize(bandWidth * columnBytes);
         for (int x = r.left(); x <= r.right(); x += bandWidth) {
             const QRect band(x, r.top(), std::min(bandWidth, r.right() + 1 - x), r.height());
-            QImage image(m_buffer.data(), band.width() * k, band.height() * k, band.width() * k * 4,
-                         QImage::Format_RGB32);
+            QImage &image = bandImage(band.width() * k, band.height() * k);
             image.setDevicePixelRatio(k);
             {
                 QPainter p(&image);
@@ -132,6 +129,20 @@ bool DirectDraw::draw(const QRect &area)
     }
     m_unsent = true;
     return true;
+}
+
+QImage &DirectDraw::bandImage(int width, int height)
+{
+    const QSize size(width, height);
+    const auto kept = std::find_if(m_bands.begin(), m_bands.end(), [size](const QImage &i) { return i.size() == size; });
+    if (kept != m_bands.end()) {
+        std::rotate(kept, kept + 1, m_bands.end());
+    } else {
+        if (m_bands.size() == KeptBands)
+            m_bands.erase(m_bands.begin());
+        m_bands.emplace_back(size, QImage::Format_RGB32);
+    }
+    return m_bands.back();
 }
 
 bool DirectDraw::scroll(const QRect &area, int dx)

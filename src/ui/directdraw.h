@@ -72,8 +72,13 @@ private:
     unsigned long long m_window = 0;   // the window m_surface draws into
     QObject *m_watchedWindow = nullptr;   // whose exposures mark the control for repainting
     bool m_unsent = false;   // requests wait in the connection's buffer
+    // The pixels of one band. A picture keeps its paint engine from one
+    // drawing to the next, and a tick draws bands of the same few sizes: the
+    // last few are kept, so a tick makes no picture and no engine.
+    QImage &bandImage(int width, int height);
     static constexpr std::size_t BandBytes = 256 * 1024;
-    std::vector<uchar> m_buffer;   // the pixels of one band
+    static constexpr std::size_t KeptBands = 4;
+    std::vector<QImage> m_bands;   // most recently used last
 };
 
 } // namespace tavrel

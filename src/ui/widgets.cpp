@@ -368,8 +368,22 @@ void TMemo::mousePressEvent(QMouseEvent *event) {
 
 // --- TScrollBar ------------------------------------------------------------------------------
 
-TScrollBar::TScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
+TScrollBar::TScrollBar(QWidget *parent)
+    : QScrollBar(Qt::Horizontal, parent), m_direct(this, [this](QPainter &p, const QRect &) { drawBar(p); }) {
     setFocusPolicy(Qt::StrongFocus);
+}
+
+// What QScrollBar's own paint event draws for a bar neither pressed nor under
+// the mouse, over the plain panel it lies on (the style leaves parts of it
+// to show through).
+void TScrollBar::drawBar(QPainter &p) {
+    if (const QWidget *panel = parentWidget())
+        p.fillRect(rect(), panel->palette().color(QPalette::Window));
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_All;
+    opt.activeSubControls = QStyle::SC_None;
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
 }
 
 QRect TScrollBar::styleHandle(int value) const {
@@ -380,16 +394,19 @@ QRect TScrollBar::styleHandle(int value) const {
 }
 
 QRect TScrollBar::handleAt(int value) {
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    if (opt.upsideDown || orientation() != Qt::Horizontal)
-        return styleHandle(value);
     if (!m_mapped) {
+        // The style's options are gathered once, not on every tick: making
+        // them copies the palette and the font and asks for the active window.
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        m_linear = !opt.upsideDown && orientation() == Qt::Horizontal;
         // Styles place the handle linearly between its places at the two ends.
         m_first = styleHandle(minimum());
         m_span = styleHandle(maximum()).x() - m_first.x();
         m_mapped = true;
     }
+    if (!m_linear)
+        return styleHandle(value);
     return m_first.translated(QStyle::sliderPositionFromValue(minimum(), maximum(), value, m_span), 0);
 }
 
@@ -397,14 +414,24 @@ void TScrollBar::sliderChange(SliderChange change) {
     if (change != SliderValueChange)
         m_mapped = false;
     const QRect handle = handleAt(sliderPosition());
-    if (change == SliderValueChange && handle == m_paintedHandle)
+    // The style shows an arrow that can move no further as off: reaching an
+    // end of the range, or leaving one, changes the arrows as well.
+    const int ends = (sliderPosition() <= minimum() ? 1 : 0) | (sliderPosition() >= maximum() ? 2 : 0);
+    const bool endsChanged = ends != m_paintedEnds;
+    m_paintedEnds = ends;
+    if (change == SliderValueChange && handle == m_paintedHandle && !endsChanged)
         return;   // the same pixels as before: nothing to repaint
     const QRect before = m_paintedHandle;
     m_paintedHandle = handle;
     if (change == SliderValueChange && !before.isNull()) {
         // Only the handle's old and new places change (a pixel round them for
-        // a style that shades its edge).
-        update(before.united(handle).adjusted(-2, -2, 2, 2));
+        // a style that shades its edge), and the arrows at an end.
+        const QRect changed = endsChanged ? rect() : before.united(handle).adjusted(-2, -2, 2, 2);
+        // On a screen of a higher density the style's shading, drawn on a
+        // scaled picture of its own, comes out a shade apart from Qt's
+        // painting: there Qt paints it.
+        if (isSliderDown() || underMouse() || devicePixelRatioF() != 1 || !m_direct.draw(changed))
+            update(changed);
         return;
     }
     QScrollBar::sliderChange(change);

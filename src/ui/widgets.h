@@ -185,7 +185,11 @@ protected:
     // A change of value repaints the bar only when the handle moves on screen,
     // and then only where it was and where it is: over 31550 positions a pixel
     // of the bar stands for some 17 of them, and the auto-scroll changes the
-    // value on every tick.
+    // value on every tick. Where it can, the move is drawn straight into the
+    // window (DirectDraw), past Qt's repaint cycle and its round trip to the
+    // X server; while the mouse is over the bar or holds it, Qt repaints it,
+    // since only Qt knows which part it shows lit. Reaching or leaving an end
+    // of the range repaints the arrows too.
     void sliderChange(SliderChange change) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -200,8 +204,12 @@ public:
     QRect styleHandle(int value) const;
     QRect handleAt(int value);
 private:
+    void drawBar(QPainter &p);
     QRect m_paintedHandle;   // the handle as the last repaint drew it
-    bool m_mapped = false;   // m_first, m_span are current
+    int m_paintedEnds = -1;  // the ends of the range the value was at then: 1 the minimum, 2 the maximum
+    DirectDraw m_direct;
+    bool m_mapped = false;   // m_linear, m_first, m_span are current
+    bool m_linear = true;    // left to right: the handle's place follows from m_first and m_span
     QRect m_first;           // the handle at the minimum
     int m_span = 0;          // how far it travels to the maximum
 };

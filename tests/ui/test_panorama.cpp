@@ -154,6 +154,30 @@ class TestPanorama : public QObject {
                                          .arg(y)));
     }
 
+    // The scroll bar on the screen is the one Qt paints for its value: its
+    // handle, moved on the X server's side past Qt's repaint, is where it
+    // belongs and nothing of its old place is left. Qt's painting is taken
+    // from the screen as well, after a repaint of the bar.
+    void expectScreenShowsTheScrollBar(const char *where)
+    {
+        TScrollBar *bar = m_form->ScrollBar1;
+        const QImage onScreen = shown(bar);
+        // Qt's own painting of the bar, in place of what the ticks left.
+        bar->repaint();
+        const QImage painted = shown(bar);
+        QCOMPARE(onScreen.size(), painted.size());
+        for (int y = 0; y < onScreen.height(); ++y)
+            for (int x = 0; x < onScreen.width(); ++x)
+                if (onScreen.pixel(x, y) != painted.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1 (position %2): scroll bar pixel %3,%4 is %5, not %6")
+                                         .arg(where)
+                                         .arg(bar->value())
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(onScreen.pixel(x, y), 6, 16)
+                                         .arg(painted.pixel(x, y), 6, 16)));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -199,11 +223,14 @@ private slots:
             // Every frame where the picture ends inside the strip, the panel
             // showing beyond it.
             const bool endInView = f.Image1->pictureRect().width() < f.Image1->width();
-            if (switched || wraps || endInView || n % 9 == 0)
-                expectScreenShowsTheSection(switched ? "after the switch"
-                                            : wraps  ? "after the wrap"
-                                            : endInView ? "the picture's end in view"
-                                                        : "scrolling");
+            if (switched || wraps || endInView || n % 9 == 0) {
+                const char *where = switched ? "after the switch"
+                                    : wraps  ? "after the wrap"
+                                    : endInView ? "the picture's end in view"
+                                                : "scrolling";
+                expectScreenShowsTheSection(where);
+                expectScreenShowsTheScrollBar(where);
+            }
             const TileGrid &grid = f.Image1->section()->grid();
             const QRect picture = f.Image1->pictureRect();
             const int viewLeft = (picture.x() - f.Image1->left()) * m_scale;
