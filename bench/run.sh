@@ -21,6 +21,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=
 ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_scroller bench_floor bench_firstframe >/dev/null
 # The Wayland figures' virtual pointer (a test helper; there when Wayland is).
 ninja -C "$BUILD" -j2 wayland_vpointer >/dev/null 2>&1 || true
+ninja -C "$BUILD" -j2 bench_waylandfloor >/dev/null 2>&1 || true
 
 BIN=$BUILD/bin
 B=$BUILD/bench
@@ -260,6 +261,12 @@ if command -v sway >/dev/null && command -v grim >/dev/null && [ -x "$BUILD/test
     }
     step cpu_vs_scroller_wayland wayland cpu
     step startup_vs_text_wayland wayland startup
+    # Against the bare Wayland client, with the captions on as against the X floor.
+    if [ -x "$B/bench_waylandfloor" ]; then
+        CAPTIONS=1 settings 50 1
+        step cpu_vs_floor_wayland wayland floor
+        settings 50 1
+    fi
 else
     echo "note: no sway, grim or wayland_vpointer; the Wayland figures are left out" >&2
 fi

@@ -4,6 +4,9 @@ headless sway of the bench's own (the tests' session, tests/wayland):
   cpu_vs_scroller_wayland   processor time of the saver plus sway over the
                             sample while it scrolls full screen, against the
                             same for bench_scroller (full screen too)
+  cpu_vs_floor_wayland      the same against bench_waylandfloor, a bare
+                            Wayland client scrolling the strip in one shared
+                            buffer (the settings file decides the captions)
   startup_vs_text_wayland   exec to the first frame with the picture, against
                             bench_barewindow --text; the programs take turns,
                             each figure the median of its starts
@@ -12,7 +15,7 @@ The first frame is seen through screenshots of a 64 x 1 strip (grim -g), taken
 one after another: each look costs the machine some time, alike for both
 programs. Prints `name: value unit` lines as bench/run.sh does.
 
-Usage: wayland.py PROGRAM_DIR BENCH_BIN_DIR TOOL_DIR DELAY STEP CPU_SECONDS ROUNDS [cpu|startup]...
+Usage: wayland.py PROGRAM_DIR BENCH_BIN_DIR TOOL_DIR DELAY STEP CPU_SECONDS ROUNDS [cpu|floor|startup]...
 """
 import os
 import subprocess
@@ -77,7 +80,8 @@ def same(a, b):
     return len(a) == len(b) and all(abs(p - q) <= 2 for p, q in zip(a, b))
 
 
-def cpu_figures(bench, delay, step, seconds, rounds):
+def cpu_figures(bench, delay, step, seconds, rounds, n="cpu_vs_scroller_wayland", yardstick="bench_scroller",
+                label="scroller"):
     sp = sx = rp = rx = 0.0
     for _ in range(rounds):
         saver = bench.saver()
@@ -92,7 +96,7 @@ def cpu_figures(bench, delay, step, seconds, rounds):
         finally:
             end_process(saver)
         sp, sx = sp + p, sx + s
-        scroller = bench.start([os.path.join(bench.bench_bin, "bench_scroller"),
+        scroller = bench.start([os.path.join(bench.bench_bin, yardstick),
                                 os.path.join(bench.prog, "tavrela.jpg"), str(delay), str(step)])
         try:
             bench.window_of(scroller)
@@ -101,11 +105,10 @@ def cpu_figures(bench, delay, step, seconds, rounds):
             end_process(scroller)
         rp, rx = rp + p, rx + s
     t = seconds * rounds
-    n = "cpu_vs_scroller_wayland"
     print(f"{n}_saver_pct: {sp / t * 100:.2f} %")
     print(f"{n}_saver_sway_pct: {sx / t * 100:.2f} %")
-    print(f"{n}_scroller_pct: {rp / t * 100:.2f} %")
-    print(f"{n}_scroller_sway_pct: {rx / t * 100:.2f} %")
+    print(f"{n}_{label}_pct: {rp / t * 100:.2f} %")
+    print(f"{n}_{label}_sway_pct: {rx / t * 100:.2f} %")
     print(f"{n}: {(sp + sx) / (rp + rx):.2f} ratio")
 
 
@@ -156,6 +159,9 @@ def main():
         bench = Bench(sway, prog, bench_bin, home)
         if "cpu" in which:
             cpu_figures(bench, int(delay), int(step), int(seconds), int(rounds))
+        if "floor" in which:
+            cpu_figures(bench, int(delay), int(step), int(seconds), int(rounds), "cpu_vs_floor_wayland",
+                        "bench_waylandfloor", "floor")
         if "startup" in which:
             startup_figures(bench, 3)
 

@@ -118,7 +118,7 @@ bool DirectDraw::draw(const QRect &area)
             const QRect band(x, r.top(), std::min(bandWidth, r.right() + 1 - x), r.height());
             QImage &image = bandImage(band.width() * k, band.height() * k);
             image.setDevicePixelRatio(k);
-            {
+            if (!m_fill || !m_fill(image, band)) {
                 QPainter p(&image);
                 p.translate(-band.topLeft());
                 p.setClipRect(band);

@@ -37,6 +37,12 @@ public:
     // clip is `r`; everything in `r` must be painted.
     using Painter = std::function<void(QPainter &painter, const QRect &r)>;
     DirectDraw(QWidget *control, Painter draw);
+    // Optional: fills the band picture for `r` (its device pixels, the whole
+    // of it) by copying pixels, without a painter; false when it cannot for
+    // this `r`, and the painter draws it instead. Both must give the same
+    // pixels: a plain copy costs a fraction of a painter's set-up.
+    using Filler = std::function<bool(QImage &band, const QRect &r)>;
+    void setFiller(Filler fill) { m_fill = std::move(fill); }
     ~DirectDraw() override;
 
     // The control may be drawn straight into its window.
@@ -65,6 +71,7 @@ private:
 
     QWidget *m_control;
     Painter m_draw;
+    Filler m_fill;
     bool m_active = false;
     int m_ratio = 1;   // device pixels to a control pixel, at the last draw
     QPoint m_origin;   // the control's top-left in its window, at the last draw

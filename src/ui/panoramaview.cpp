@@ -12,6 +12,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +21,7 @@ namespace tavrel {
 TPanoramaView::TPanoramaView(QWidget *panel)
     : QWidget(panel), m_direct(this, [this](QPainter &p, const QRect &r) { drawSection(p, r); })
 {
+    m_direct.setFiller([this](QImage &band, const QRect &r) { return copySection(band, r); });
     // Every pixel the view owns is drawn by it: nothing under it is painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The cursor follows the pointer between the picture and the bare panel.
@@ -152,6 +154,38 @@ void TPanoramaView::drawSection(QPainter &p, const QRect &r)
         const QRectF source((part.left() - target.left()) * k, part.top() * k, part.width() * k, part.height() * k);
         p.drawImage(part, tile, source);
     }
+}
+
+bool TPanoramaView::copySection(QImage &band, const QRect &r)
+{
+    if (!m_section || band.format() != QImage::Format_RGB32 || !pictureRect().contains(r))
+        return false;
+    const int k = m_section->scale();
+    const int width = r.width() * k, rows = r.height() * k;
+    if (band.width() != width || band.height() != rows)
+        return false;   // the screen's ratio is not the picture's: the painter scales it
+    const TileGrid &grid = m_section->grid();
+    const int first = (r.left() - m_left) * k;   // the section's column at the band's left
+    const TileSpan span = grid.visible(first, width);
+    m_section->ensure(span);
+    uchar *const bits = band.bits();
+    const qsizetype stride = band.bytesPerLine();
+    int copied = 0;
+    for (int t = span.first; t <= span.last; ++t) {
+        const QImage tile = m_section->tile(t);
+        if (tile.format() != QImage::Format_RGB32 || tile.height() < (r.bottom() + 1) * k)
+            return false;
+        const int from = std::max(first, grid.tileLeft(t));
+        const int to = std::min(first + width, grid.tileLeft(t) + int(tile.width()));
+        if (from >= to)
+            continue;
+        const std::size_t bytes = std::size_t(to - from) * 4;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(bits + y * stride + std::size_t(from - first) * 4,
+                        tile.constScanLine(r.top() * k + y) + std::size_t(from - grid.tileLeft(t)) * 4, bytes);
+        copied += to - from;
+    }
+    return copied == width;
 }
 
 void TPanoramaView::setPictureCursor(Qt::CursorShape shape)

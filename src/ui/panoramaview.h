@@ -59,6 +59,10 @@ private:
     // Draws `r` of the view: the section's tiles over the picture part, the
     // panel's own pixels elsewhere.
     void drawSection(QPainter &p, const QRect &r);
+    // drawSection's pixels for a part of the picture drawn one to one (the
+    // screen's ratio is the picture's), copied row by row from the tiles;
+    // false for anything else.
+    bool copySection(QImage &band, const QRect &r);
     // Repaints all of the view soon (nothing moves the shown pixels until then).
     void repaintAll();
     void updateCursor(QPoint at);
