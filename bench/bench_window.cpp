@@ -118,7 +118,7 @@ struct Saver {
             TSaverForm *f = form.get();
             SectionPreloader *p = preloader.get();
             QObject::connect(f, &TSaverForm::ticked, f, [f, p](int position) {
-                const bool forward = f->settings.TopicJump || f->settings.ScrollStep >= 0;
+                const bool forward = f->controller().settings().TopicJump || f->controller().settings().ScrollStep >= 0;
                 if (auto next = sectionToPrefetch(position, f->Image1->Tag, forward))
                     p->prefetch(f->sectionPath(*next), f->sectionView(*next, position, forward));
             });
@@ -243,7 +243,7 @@ int repaint(const std::string &binDir, int ticks, int step)
 {
     ProgramFolder folder(binDir, DefaultIni);
     Saver s(folder, false);
-    s.form->settings.ScrollStep = step;
+    s.form->controller().setScrollStep(step);
     s.form->ScrollBar1->setValue(5000);
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -279,7 +279,7 @@ int tickCost(const std::string &binDir, int ticks, int step, const std::string &
         s.form->ScrollBar1->hide();
     if (variant.find("nolabel") != std::string::npos)
         s.form->Label4->hide();
-    s.form->settings.ScrollStep = step;
+    s.form->controller().setScrollStep(step);
     s.form->ScrollBar1->setValue(1000);
     settle();
     auto cpu = [] {
@@ -301,7 +301,7 @@ int rss(const std::string &binDir, bool preload, int step)
 {
     ProgramFolder folder(binDir, DefaultIni);
     Saver s(folder, preload);
-    s.form->settings.ScrollStep = step;
+    s.form->controller().setScrollStep(step);
     s.form->ScrollBar1->setValue(0);
     int wraps = 0, last = 0, ticks = 0;
     while (wraps < 2 && ticks < 1000000) {

@@ -286,6 +286,8 @@ TSaverForm *createSaverWindow(const CommandLine &cl, const StartupPlan &plan, co
     options.hostWindow = host.id;
     options.hostSize = host.size;
     options.hosted = cl.hosted;
+    options.takesInput = plan.takesInput;
+    options.errors = plan.errors;
     if (cl.hosted)
         options.screenSize = host.size;
     if (plan.errors == ErrorOutlet::StandardError) {
@@ -302,7 +304,7 @@ TSaverForm *createSaverWindow(const CommandLine &cl, const StartupPlan &plan, co
     keepPositionOnExit(form);
     // After each tick: the section the scroll is heading for, when it is near.
     QObject::connect(form, &TSaverForm::ticked, form, [form, preloader](int position) {
-        const bool forward = form->settings.TopicJump || form->settings.ScrollStep >= 0;
+        const bool forward = form->controller().settings().TopicJump || form->controller().settings().ScrollStep >= 0;
         if (const auto next = sectionToPrefetch(position, form->Image1->Tag, forward))
             preloader->prefetch(form->sectionPath(*next), form->sectionView(*next, position, forward));
     });
@@ -336,7 +338,6 @@ void showEmbedded(TSaverForm *form, const HostWindow &host, bool hosted) {
     form->show();
     if (hosted) {
         // Nothing activates a window inside the daemon's: load the picture and scroll at once.
-        ErrorReport::guarded([form] { form->FormActivate(); });
         form->scrollAtOnce();
     }
 }

@@ -2,8 +2,8 @@
 // What the saver window's handlers decide, apart from the scroll position and
 // the captions (sectionmodel, autoscroll, captiontables): which timer runs,
 // whether the notes are open, the cursor over the picture, the link line, and
-// whether a key ends the saver. Both front ends forward their events here and
-// show the result; neither decides anything of this itself.
+// whether a key ends the saver. The saver window's controller
+// (savercontroller.h) drives it; neither front end decides anything of this.
 namespace tavrel {
 
 enum class PictureCursor { Forbidden, Pointing };

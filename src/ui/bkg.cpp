@@ -1,9 +1,7 @@
 #include "ui/bkg.h"
 
-#include "core/autoscroll.h"
 #include "core/errors.h"
 #include "core/inttext.h"
-#include "core/positionstore.h"
 #include "core/texts.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -50,14 +48,6 @@ void setColors(QWidget *w, const design::Control &c) {
     w->setPalette(pal);
 }
 
-// Image1's Tag mirrors the section flag after every step of the model, also
-// when a load failed half-way.
-struct MirrorSectionFlag {
-    TPanoramaView *image;
-    const SectionModel &model;
-    ~MirrorSectionFlag() { image->Tag = model.SectionFlag(); }
-};
-
 void place(QWidget *w, const Rect &r) { w->setGeometry(designRect(r)); }
 
 Qt::CursorShape cursorOver(SaverControl control) { return cursorShape(saverCursor(control, PictureCursor::Forbidden)); }
@@ -74,16 +64,23 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     setFont(designFont(d::Window.font));
     // Keys reach the window's own handler only when no control has the focus.
     setFocusPolicy(Qt::NoFocus);
-    m_layout = designLayout();
     buildControls();
 
     Timer2 = new SaverTimer(this);
-    Timer2->setInterval(settings.interval);   // the interval before any file is read
-    connect(Timer2, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer2Timer(); }); });
+    connect(Timer2, &SaverTimer::timeout, this, [this] { Timer2Timer(); });
     Timer3 = new SaverTimer(this);
     Timer3->setInterval(ResumeDelayMs);
-    connect(Timer3, &SaverTimer::timeout, this, [this] { ErrorReport::guarded([this] { Timer3Timer(); }); });
-    Timer3->setEnabled(m_state.resumeTimer());   // counts from the window's creation
+    connect(Timer3, &SaverTimer::timeout, this, [this] { Timer3Timer(); });
+
+    SaverControllerConfig config;
+    config.mode = m_options.mode;
+    config.takesInput = m_options.takesInput;
+    config.errors = m_options.errors;
+    config.programDir = m_options.programDir;
+    config.settingsDir = settingsDirFor(m_options.programDir);
+    config.positionStorePath = m_options.positionStorePath;
+    static const CaptionTexts captionTexts{texts::commentary(), texts::latin(), texts::english()};
+    m_controller.emplace(static_cast<SaverView &>(*this), std::move(config), captionTexts, texts::notes());
 
     // Activation runs again when the focus comes back from a settings dialog.
     // The window's activation arrives before this signal, so at that moment
@@ -118,18 +115,17 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
         connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
     }
 
-    ErrorReport::guarded([this] { FormCreate(); });
-    m_createdPass = false;
+    m_controller->created();
 }
 
 TSaverForm::~TSaverForm() {
     // The host destroying the window: the close action, unless a close has run.
-    closeAction();
+    m_controller->closeAction();
     removeCovers();
 }
 
 void TSaverForm::buildControls() {
-    const SaverLayout &l = m_layout;
+    const SaverLayout l = designLayout();
 
     TileImage1 = new TTileImage(this);
     TileImage1->setTile(artPicture(QStringLiteral("tile.px")));
@@ -179,7 +175,6 @@ void TSaverForm::buildControls() {
     Label5->setFont(designFont(d::Label5.font));
     Label6 = caption(l.Label6, d::Label6, QString::fromUtf8(uitext::FirstEnglish));
     connect(Label6, &TClickLabel::clicked, this, [this] { controlClicked(SaverControl::English); });
-    m_captions = Captions{Label2->text().toStdString(), Label5->text().toStdString(), Label6->text().toStdString()};
 
     ScrollBar1 = new TScrollBar(Panel1);
     place(ScrollBar1, l.ScrollBar1);
@@ -187,14 +182,15 @@ void TSaverForm::buildControls() {
     ScrollBar1->setSingleStep(ScrollLineStep);
     ScrollBar1->setPageStep(ScrollPageStep);
     ScrollBar1->setCursor(cursorOver(SaverControl::ScrollBar));
+    // A user's action proposes a position (the slider's) before the bar
+    // stores it; the end of an action proposes the stored one. Assignments
+    // from the controller are not the user's (showPosition).
     connect(ScrollBar1, &QScrollBar::actionTriggered, this,
-            [this](int) { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
-    connect(ScrollBar1, &TScrollBar::endScroll, this, [this] { ErrorReport::guarded([this] { ScrollBar1Scroll(); }); });
-    // Assignments from code reach the handler directly (setPosition); only user
-    // actions arrive through the signal, and an error there is reported here.
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int) {
-        if (!m_inAssignment)
-            ErrorReport::guarded([this] { ScrollBar1Change(); });
+            [this](int) { m_controller->userScroll(ScrollBar1->sliderPosition()); });
+    connect(ScrollBar1, &TScrollBar::endScroll, this, [this] { m_controller->userScroll(ScrollBar1->value()); });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_showingPosition)
+            m_controller->scrollBarMoved(value);
     });
 
     Panel2 = new TPanel(Panel1);
@@ -335,7 +331,7 @@ void TSaverForm::monitorsChanged() {
                 setGeometry(r);
             }
         }
-        applyLayout(layoutFor(m_layout, r.width(), r.height(), settings.FitScreenWidth, false));
+        m_controller->monitorChanged(ScreenSize{r.width(), r.height()});
     }
     if (m_coversOn)
         placeCovers(screens, plan);
@@ -399,9 +395,12 @@ void TSaverForm::removeCovers() {
     m_covers.clear();
 }
 
-void TSaverForm::FormCreate() {
-    // 1. Full screen, borderless, on the panel's monitor (the preview and
-    // hosted windows are placed by start-up).
+
+// --- Set-up, show, activation -------------------------------------------------------------
+
+ScreenSize TSaverForm::placeWindow() {
+    // Full screen, borderless, on the panel's monitor (the preview and hosted
+    // windows are placed by start-up).
     const QSize screen = screenSize();
     if (m_options.hostWindow == 0) {
         setWindowFlag(Qt::FramelessWindowHint, true);
@@ -411,33 +410,20 @@ void TSaverForm::FormCreate() {
         m_panelRect = r;
         setGeometry(r);
     }
-    // 2. and 3.
-    NextTopicPosition = 0;
-    ProgramDir = m_options.programDir;
-    // 4. The settings; a conversion error ends the pass here.
-    const std::uint32_t before = settings.interval;
-    try {
-        readSaverSettings(settingsDirFor(ProgramDir), settings);
-    } catch (...) {
-        if (settings.interval != before)
-            Timer2->setInterval(settings.interval);
-        throw;
-    }
-    Timer2->setInterval(settings.interval);
-    // 5. The layout.
-    applyLayout(layoutFor(m_layout, screen.width(), screen.height(), settings.FitScreenWidth, m_createdPass));
+    return ScreenSize{screen.width(), screen.height()};
 }
+
+void TSaverForm::FormCreate() { m_controller->settingsSaved(); }
 
 void TSaverForm::hostResized(QSize size) {
     m_options.hostSize = size;
     if (m_options.hosted)
         m_options.screenSize = size;
     resize(size);
-    ErrorReport::guarded([this] { FormCreate(); });
+    m_controller->settingsSaved();
 }
 
-void TSaverForm::applyLayout(const SaverLayout &l) {
-    m_layout = l;
+void TSaverForm::layOut(const SaverLayout &l) {
     place(Panel1, l.Panel1);
     place(Panel3, l.Panel3);
     place(Panel4, l.Panel4);
@@ -461,19 +447,8 @@ void TSaverForm::resizeEvent(QResizeEvent *event) {
 
 void TSaverForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    if (m_restored)
-        return;
-    // The restore may load a section and place it as the switch across the
-    // split does, which is not where the activation puts it. Where an
-    // activation follows, the picture is shown from that activation on: the
-    // first frame shows the frame with no picture yet, never another stretch.
-    if (m_options.mode == ModeRun && !m_options.hosted)
-        Image1->hide();
-    restorePositionStore();
-    m_restored = true;
-    m_state.positionRestored();
-    FormShow();
-    if (followsMonitors() && windowHandle()) {
+    m_controller->shown();
+    if (followsMonitors() && windowHandle() && !m_coversOn) {
         // The compositor may put the window on another monitor than asked:
         // the panel follows it there.
         connect(windowHandle(), &QWindow::screenChanged, this, &TSaverForm::monitorsChanged, Qt::UniqueConnection);
@@ -513,38 +488,15 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
                 makeResident(pixels->bits(), static_cast<std::size_t>(pixels->sizeInBytes()));
         }
         // Queued: the exposure paints and shows the frame first.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_activatedOnce)
-                    activate();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { m_controller->firstFrame(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TSaverForm::controlClicked(SaverControl control) {
-    switch (saverClickAction(control)) {
-    case SaverClick::Close: BitBtn1Click(); break;
-    case SaverClick::PictureClick: ErrorReport::guarded([this] { Panel1Click(); }); break;
-    case SaverClick::OpenNotes: BitBtn2Click(); break;
-    case SaverClick::CloseNotes: Memo1Click(); break;
-    case SaverClick::ToggleLink: Label6Click(); break;
-    case SaverClick::OpenSettings: Button1Click(); break;
-    case SaverClick::None: break;
-    }
-}
+void TSaverForm::controlClicked(SaverControl control) { m_controller->clicked(control); }
 
-void TSaverForm::activate() {
-    m_activatedOnce = true;
-    if (!ScrollBar1->hasFocus() && !QApplication::focusWidget())
-        ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
-    ErrorReport::guarded([this] { FormActivate(); });
-}
-
-void TSaverForm::FormShow() {
-    if (m_options.mode != ModePreview || m_options.hostWindow == 0)
+void TSaverForm::showPreviewPicture() {
+    if (m_options.hostWindow == 0)
         return;
     // The still picture over the whole host.
     Image4->setPicture(artPicture(QStringLiteral("preview.px")));
@@ -555,45 +507,40 @@ void TSaverForm::FormShow() {
     Panel1->raise();
 }
 
-void TSaverForm::FormActivate() {
-    if (m_options.mode == ModeRun)
-        setCursor(cursorOver(SaverControl::Background));
-    MirrorSectionFlag mirror{Image1, m_sections};
-    struct ShowPicture {   // also when the activation failed: the state it left stays
-        TPanoramaView *image;
-        ~ShowPicture() { image->show(); }
-    } showPicture{Image1};
-    m_sections.activate(settings.ResumeFromLast, ProgramDir);
+void TSaverForm::FormActivate() { m_controller->activate(); }
+
+void TSaverForm::focusTo(FocusTarget target) {
+    if (target == FocusTarget::Window) {
+        QWidget::setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The window itself holding the focus does not count as a control holding it.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this)
+        ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void TSaverForm::showArrowCursor() { setCursor(cursorOver(SaverControl::Background)); }
+
+void TSaverForm::showPicture(bool shown) { Image1->setVisible(shown); }
+
 bool TSaverForm::event(QEvent *e) {
-    if (e->type() == QEvent::WindowActivate && m_options.mode == ModeRun && !m_options.hosted) {
-        // The first activation, unless the first frame did it, and each return from a settings dialog.
+    if (e->type() == QEvent::WindowActivate) {
+        // The window's activation arrives before the focus-window signal, so
+        // at this moment the flag still tells where the focus came from.
         const bool fromSetup = m_focusWasInSetup;
         m_focusWasInSetup = false;
-        if (!m_activatedOnce || fromSetup)
-            activate();
+        if (fromSetup)
+            m_controller->dialogClosed();
+        else
+            m_controller->windowActivated();
     }
     return QWidget::event(e);
 }
 
-// --- Position store -------------------------------------------------------------------------
+// --- Position store and close ---------------------------------------------------------------
 
-void TSaverForm::restorePositionStore() {
-    if (m_options.positionStorePath.empty())
-        return;
-    // Errors here, a failed section load among them, are ignored; the state they leave stays.
-    try {
-        PositionStore store(m_options.positionStorePath);
-        const int restored = store.restorePosition(ScrollBar1->value());
-        setPosition(restored);
-    } catch (const std::exception &) {
-    }
-}
-
-void TSaverForm::savePositionStore() {
-    if (m_options.positionStorePath.empty())
-        return;
+WindowPlacement TSaverForm::placement() const {
     WindowPlacement p;
     const QSize screen = screenSize();
     p.screenWidth = screen.width();
@@ -605,34 +552,29 @@ void TSaverForm::savePositionStore() {
     p.top = g.top();
     p.right = g.left() + g.width();
     p.bottom = g.top() + g.height();
-    PositionStore store(m_options.positionStorePath);
-    store.save(p, false, ScrollBar1->value());
+    return p;
 }
 
-void TSaverForm::closeAction() {
-    // 1. PositionStore, by the first close once the window has restored it.
-    if (m_state.closeWritesPosition())
-        ErrorReport::guarded([this] { savePositionStore(); });
-    // 2. The cursor visible again; no grab left behind.
+void TSaverForm::closeAction() { m_controller->closeAction(); }
+
+void TSaverForm::keepPositionAtExit() { m_controller->keepPositionAtExit(); }
+
+void TSaverForm::releaseMouse() {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
 }
 
-void TSaverForm::keepPositionAtExit() {
-    // Only where no close has written it already (the same rule as the close).
-    if (!m_state.closeWritesPosition())
-        return;
-    try {
-        savePositionStore();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "Tavrel: %s.\n", e.what());
-    }
+void TSaverForm::report(const std::string &message, ErrorOutlet outlet) {
+    if (outlet == ErrorOutlet::StandardError)
+        std::fprintf(stderr, "Tavrel: %s.\n", message.c_str());
+    else
+        ErrorReport::report(fromStd(message));
 }
 
 void TSaverForm::closeEvent(QCloseEvent *event) {
-    closeAction();
+    m_controller->closeAction();
     for (Cover &c : m_covers) {
         if (c.window)
             c.window->hide();
@@ -644,53 +586,38 @@ void TSaverForm::closeEvent(QCloseEvent *event) {
     QCoreApplication::exit(0);
 }
 
-void TSaverForm::BitBtn1Click() {
-    close();
-}
+void TSaverForm::closeWindow() { close(); }
+
+void TSaverForm::BitBtn1Click() { controlClicked(SaverControl::CloseButton); }
 
 void TSaverForm::keyPressEvent(QKeyEvent *event) {
     // FormKeyDown: only keys pressed while the window itself holds the focus;
     // keys a control leaves unused (a letter on the scroll bar) do nothing.
     QWidget *focus = focusWidget();
-    if (!m_state.keyPressed(m_options.hosted || m_options.mode == ModePreview, !focus || focus == this))
-        return;
     event->accept();
-    showLinkLine();
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    close();
+    m_controller->keyPressed(!focus || focus == this);
 }
 
 // --- Sections -------------------------------------------------------------------------------
 
-int TSaverForm::position() const { return ScrollBar1->value(); }
-
-void TSaverForm::setPosition(int value) {
-    // The scroll bar's assignment: clamp, then the change handler before returning.
-    const int clamped = std::clamp(value, ScrollMin, ScrollMax);
-    if (clamped == ScrollBar1->value())
-        return;
-    m_inAssignment++;
-    struct Leave { int &n; ~Leave() { --n; } } leave{m_inAssignment};
-    ScrollBar1->setValue(clamped);
-    ScrollBar1Change();
-}
-
-void TSaverForm::ScrollBar1Change() {
-    MirrorSectionFlag mirror{Image1, m_sections};
-    m_sections.positionChanged();
+void TSaverForm::showPosition(int value) {
+    m_showingPosition = true;
+    ScrollBar1->setValue(value);
+    m_showingPosition = false;
 }
 
 void TSaverForm::setPositionLabel(int value) { Label4->setText(QString::number(value)); }
 
 void TSaverForm::setImageLeft(int left) { Image1->setLeft(left); }
 
+void TSaverForm::setSectionFlag(int flag) { Image1->Tag = flag; }
+
 int TSaverForm::sectionScale(Section section) const {
-    return sectionScaleIn(ProgramDir, section, devicePixelRatio());
+    return sectionScaleIn(m_options.programDir, section, devicePixelRatio());
 }
 
 std::string TSaverForm::sectionPath(Section section) const {
-    return ProgramDir + sectionFileName(section, sectionScale(section));
+    return m_options.programDir + sectionFileName(section, sectionScale(section));
 }
 
 bool TSaverForm::sectionFileExists(Section section) const {
@@ -704,7 +631,7 @@ SectionView TSaverForm::sectionView(Section section, int position, bool forward)
 
 void TSaverForm::loadSection(Section section) {
     const std::string path = sectionPath(section);
-    const SectionView view = sectionView(section, position(), true);
+    const SectionView view = sectionView(section, m_controller->scrollPosition(), true);
     if (m_options.loadSection)
         Image1->setSection(m_options.loadSection(path, view));
     else
@@ -716,104 +643,63 @@ void TSaverForm::showMissingFile(const std::string &caption) {
     Label3->show();
 }
 
-// --- Auto-scroll and captions -------------------------------------------------------------------
+// --- Auto-scroll, timers, captions ------------------------------------------------------------
 
-CaptionTexts TSaverForm::captionTexts() const {
-    return CaptionTexts{texts::commentary(), texts::latin(), texts::english()};
-}
-
-Captions TSaverForm::currentCaptions() const {
-    return m_captions;
-}
-
-void TSaverForm::setCaptions(const Captions &c) {
-    // Only what changed is touched, so only that is repainted.
-    if (c.Label2 != m_captions.Label2)
-        Label2->setText(fromStd(c.Label2));
-    if (c.Label5 != m_captions.Label5)
-        Label5->setText(fromStd(c.Label5));
-    if (c.Label6 != m_captions.Label6)
-        Label6->setText(fromStd(c.Label6));
-    m_captions = c;
+void TSaverForm::setCaption(CaptionLabel label, const std::string &text) {
+    // Only the label that changed is touched, so only that is repainted.
+    TClickLabel *target = label == CaptionLabel::Commentary ? Label2 : label == CaptionLabel::Latin ? Label5 : Label6;
+    target->setText(fromStd(text));
 }
 
 void TSaverForm::Timer2Timer() {
-    Captions c = currentCaptions();
-    const TickSettings tick{settings.TopicJump, settings.ScrollStep, settings.ShowLatin, settings.ShowEnglish};
-    autoScrollTick(*this, tick, captionTexts(), c, NextTopicPosition);
-    setCaptions(c);
-    emit ticked(ScrollBar1->value());
+    if (m_controller->tick())
+        emit ticked(ScrollBar1->value());
 }
 
-// The timers and the picture's cursor as the handler state decides them.
-void TSaverForm::showState() {
-    Timer2->setEnabled(m_state.autoScroll());
-    Timer3->setEnabled(m_state.resumeTimer());
-    Image1->setPictureCursor(cursorShape(saverCursor(SaverControl::Picture, m_state.pictureCursor())));
+void TSaverForm::Timer3Timer() { m_controller->resumeTimerFired(); }
+
+void TSaverForm::setAutoScrollTimer(bool enabled, std::uint32_t intervalMs) {
+    Timer2->setInterval(intervalMs);
+    Timer2->setEnabled(enabled);
 }
 
-void TSaverForm::Timer3Timer() {
-    m_state.resumeTimerFired();
-    showState();
-}
+void TSaverForm::setResumeTimer(bool enabled) { Timer3->setEnabled(enabled); }
 
-void TSaverForm::Panel1Click() {
-    m_state.pictureClicked();
-    showState();
-}
+void TSaverForm::setPictureCursor(CursorShape shape) { Image1->setPictureCursor(cursorShape(shape)); }
 
-void TSaverForm::scrollAtOnce() {
-    m_state.scrollAtOnce();
-    showState();
-}
+void TSaverForm::Panel1Click() { controlClicked(SaverControl::Picture); }
 
-void TSaverForm::ScrollBar1Scroll() {
-    m_state.userScrolled();
-    showState();
-    Captions c = currentCaptions();
-    scrollCaptionUpdate(ScrollBar1->value(), settings.ShowLatin, settings.ShowEnglish, captionTexts(), c);
-    setCaptions(c);
-}
+void TSaverForm::scrollAtOnce() { m_controller->startScrollingAtOnce(); }
 
 // --- Notes panel ----------------------------------------------------------------------------------
 
-void TSaverForm::fillNotes() {
-    // Filled when first opened: laying the text out is the costliest part of
-    // building the window, and most runs never open the notes.
-    if (!Memo1->document()->isEmpty())
-        return;
-    QStringList lines;
-    for (const std::string &line : texts::notes()) {
-        if (const auto split = flushRightWord(line))
-            lines << fromStd(split->first) + QLatin1Char('\t') + fromStd(split->second);
+void TSaverForm::setNotes(const std::vector<NotesLine> &lines) {
+    QStringList text;
+    for (const NotesLine &line : lines) {
+        // The tab stop at the text's right edge sets the word flush right (TMemo).
+        if (line.flushRight.empty())
+            text << fromStd(line.text);
         else
-            lines << fromStd(line);
+            text << fromStd(line.text) + QLatin1Char('\t') + fromStd(line.flushRight);
     }
-    Memo1->setLines(lines);
+    Memo1->setLines(text);
 }
 
-void TSaverForm::BitBtn2Click() {
-    fillNotes();
-    Panel3->show();
-    Panel3->raise();
-    m_state.notesOpened();
-    showState();
-    setCursor(cursorOver(SaverControl::Background));
+void TSaverForm::showNotes(bool shown) {
+    Panel3->setVisible(shown);
+    if (shown)
+        Panel3->raise();
 }
 
-void TSaverForm::Memo1Click() {
-    const bool focusInside = Panel3->isAncestorOf(QApplication::focusWidget());
-    Panel3->hide();
-    m_state.notesClicked();
-    showState();
-    // A hidden control's focus goes to the window itself, so the next key closes it.
-    if (focusInside || !QApplication::focusWidget())
-        setFocus(Qt::OtherFocusReason);
-}
+void TSaverForm::BitBtn2Click() { controlClicked(SaverControl::NotesButton); }
+
+void TSaverForm::Memo1Click() { controlClicked(SaverControl::NotesText); }
 
 TSetupForm *TSaverForm::setupDialog() const { return m_setupDialog; }
 
-void TSaverForm::Button1Click() {
+void TSaverForm::Button1Click() { controlClicked(SaverControl::SettingsButton); }
+
+void TSaverForm::openSettingsDialog() {
     // One dialog at a time: a second click brings the open one forward.
     if (!m_setupDialog) {
         // Owned by the saver and transient for it: the window manager keeps it
@@ -823,7 +709,7 @@ void TSaverForm::Button1Click() {
         dialog->setAttribute(Qt::WA_QuitOnClose, false);
         dialog->BitBtn1->Tag = 1;
         connect(dialog, &TSetupForm::settingsSaved, this,
-                [this](bool *applied) { *applied = ErrorReport::guarded([this] { FormCreate(); }); });
+                [this](bool *applied) { *applied = m_controller->settingsSaved(); });
         connect(dialog, &TSetupForm::closingOverSaver, this, [this] {
             activateWindow();
             raise();
@@ -835,23 +721,20 @@ void TSaverForm::Button1Click() {
     m_setupDialog->activateWindow();
 }
 
-void TSaverForm::showLinkLine() {
+void TSaverForm::showLinkLine(bool shown) {
     // Measured only now: measuring it at start-up would load its font, which
     // nothing else on the window uses, before the first frame.
-    if (m_state.linkShown())
+    if (shown)
         Label7->adjustSize();
-    Label7->setVisible(m_state.linkShown());
-}
-
-void TSaverForm::Label6Click() {
-    m_state.englishClicked();
-    showLinkLine();
-    if (m_state.linkShown()) {
+    Label7->setVisible(shown);
+    if (shown) {
         // Over the frame, under the notes panel.
         Label7->raise();
         if (Panel3->isVisible())
             Panel3->raise();
     }
 }
+
+void TSaverForm::Label6Click() { controlClicked(SaverControl::English); }
 
 } // namespace tavrel

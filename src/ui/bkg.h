@@ -6,9 +6,9 @@
 #include "core/layout.h"
 #include "core/mode.h"
 #include "core/monitors.h"
-#include "core/saverstate.h"
+#include "core/savercontroller.h"
 #include "core/sectionmodel.h"
-#include "core/settings.h"
+#include "core/startupplan.h"
 #include "core/tileplan.h"
 #include "platform/sectiontiles.h"
 #include "ui/panoramaview.h"
@@ -42,6 +42,10 @@ struct SaverOptions {
     // Started by the screen-saver daemon: laid out for the host's size, scrolls
     // at once, takes no input.
     bool hosted = false;
+    // From the start-up plan: keys and clicks reach the window, and where its
+    // errors go.
+    bool takesInput = true;
+    ErrorOutlet errors = ErrorOutlet::Box;
     std::string programDir;         // folder of the executable, ending in "/"
     std::string positionStorePath;  // full path of the PositionStore file
     // Opens a section picture for its first view; throws LoadError. Start-up
@@ -55,22 +59,18 @@ struct SaverOptions {
     std::optional<QSize> screenSize;
 };
 
-class TSaverForm final : public QWidget, private SectionHost {
+class TSaverForm final : public QWidget, private SaverView {
     Q_OBJECT
 public:
     explicit TSaverForm(SaverOptions options, QWidget *parent = nullptr);
     ~TSaverForm() override;
 
-    // The set-up step: full-screen placement, NextTopicPosition, ProgramDir, the
-    // settings read, the layout. Throws the settings' ConversionError, which
-    // ends the pass before the layout.
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
+    // The handlers, named as on the form: each forwards its event to the
+    // controller, which decides what the window shows.
+    void FormCreate();     // the set-up pass again; a bad number is reported
+    void FormActivate();   // the activation step itself
     void Timer2Timer();
     void Timer3Timer();
-    void ScrollBar1Change();
-    void ScrollBar1Scroll();
     // A click on one of the window's controls, as the saver's rules act on it.
     void controlClicked(SaverControl control);
     void Panel1Click();
@@ -95,17 +95,15 @@ public:
     // The window drawn into changed size: lay the frame out for the new size.
     void hostResized(QSize size);
 
-    // Working values read by the set-up step.
-    SaverSettings settings;
-    int NextTopicPosition = 0;
-    std::string ProgramDir;
-    const SaverLayout &layout() const { return m_layout; }
+    // What the window's behaviour holds: settings, position, layout.
+    SaverController &controller() { return *m_controller; }
+    const SaverController &controller() const { return *m_controller; }
+    const SaverLayout &layout() const { return m_controller->layout(); }
     // A section's file: the 2x picture on a screen of twice the density where
     // it is there, else the 1x one; and the view it is opened for when it is
     // loaded at `position`.
     std::string sectionPath(Section section) const;
     SectionView sectionView(Section section, int position, bool forward) const;
-    SectionModel &sections() { return m_sections; }
 
     // Controls, named as on the form.
     TTileImage *TileImage1;
@@ -140,23 +138,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // SectionHost: how the section model acts on the window.
-    int position() const override;
-    void setPosition(int position) override;
+    // SaverView: what the controller has the window show.
+    ScreenSize placeWindow() override;
+    void layOut(const SaverLayout &layout) override;
+    void setAutoScrollTimer(bool enabled, std::uint32_t intervalMs) override;
+    void setResumeTimer(bool enabled) override;
+    void showPosition(int position) override;
     void setPositionLabel(int position) override;
     void setImageLeft(int left) override;
+    void setSectionFlag(int flag) override;
+    void showPicture(bool shown) override;
     bool sectionFileExists(Section section) const override;
     void loadSection(Section section) override;
     void showMissingFile(const std::string &caption) override;
+    void showPreviewPicture() override;
+    void setCaption(CaptionLabel label, const std::string &text) override;
+    void setNotes(const std::vector<NotesLine> &lines) override;
+    void showNotes(bool shown) override;
+    void showLinkLine(bool shown) override;
+    void focusTo(FocusTarget target) override;
+    void setPictureCursor(CursorShape shape) override;
+    void showArrowCursor() override;
+    void openSettingsDialog() override;
+    WindowPlacement placement() const override;
+    void releaseMouse() override;
+    void closeWindow() override;
+    void report(const std::string &message, ErrorOutlet outlet) override;
 
     void buildControls();
-    void fillNotes();
-    void applyLayout(const SaverLayout &layout);
-    void showState();
-    void showLinkLine();   // Label7 shown or hidden as the state says
-    void restorePositionStore();
-    void activate();   // an activation the saver acts on: focus, then FormActivate
-    void savePositionStore();
     QSize screenSize() const;
     // The monitor plan carried out (core/monitors.h): the window filling the
     // panel's monitor, laid out for its size, and a cover on each other
@@ -169,22 +178,12 @@ private:
     void placeCovers(const QList<QScreen *> &screens, const MonitorPlan &plan);
     void removeCovers();
     int sectionScale(Section section) const;
-    CaptionTexts captionTexts() const;
-    void setCaptions(const Captions &captions);
-    Captions currentCaptions() const;
 
     SaverOptions m_options;
-    SaverLayout m_layout;
-    SectionModel m_sections{*this};
-    bool m_restored = false;     // PositionStore read: the close may write it
-    SaverState m_state;          // what the handlers decide: timers, notes, cursor, link line, close
-    bool m_activatedOnce = false;
-    bool m_closing = false;
-    bool m_createdPass = true;   // the set-up pass that runs at window creation
-    int m_inAssignment = 0;      // > 0 while code assigns the position (handler called directly)
+    std::optional<SaverController> m_controller;
+    bool m_showingPosition = false;   // the controller is moving the scroll bar: no event of the user's
     QPointer<TSetupForm> m_setupDialog;
     bool m_focusWasInSetup = false;   // the program's last focus window was the settings dialog
-    Captions m_captions;         // what the three caption labels show
     QPointer<QScreen> m_panelScreen;   // the monitor the window fills, when it follows the monitors
     QRect m_panelRect;                 // that monitor's rectangle when the layout was last made for it
     struct Cover {

@@ -67,6 +67,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     options.programDir = programDir;
     options.settingsDir = settingsDir;
     options.errors = plan.errors;
+    options.takesInput = plan.takesInput;
     if (plan.window == StartWindow::Preview) {
         if (!plan.startupError.empty())
             return applicationError(plan.startupError);

@@ -1,8 +1,6 @@
 #include "win/saverwindow.h"
 
-#include "core/autoscroll.h"
 #include "core/errors.h"
-#include "core/positionstore.h"
 #include "core/tileplan.h"
 #include "core/texts.h"
 #include "core/uitexts.h"
@@ -16,6 +14,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace tavrel::win {
@@ -63,18 +62,6 @@ LPCWSTR cursorId(CursorShape shape)
 
 RECT offset(const Rect &r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.left + dx + r.width, r.top + dy + r.height}; }
 
-std::string notesText()
-{
-    std::string text;
-    const auto &lines = texts::notes();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            text += "\r\n";
-        text += lines[i];
-    }
-    return text;
-}
-
 // Adds each monitor of the virtual screen to the list (lp) that found() makes.
 struct FoundMonitors {
     std::vector<Monitor> *list;
@@ -112,19 +99,25 @@ void registerClass()
 
 SaverWindow::SaverWindow(SaverOptions options) : m_options(std::move(options))
 {
-    m_layout = designLayout();
-    m_captions = Captions{uitext::FirstCommentary, uitext::FirstLatin, uitext::FirstEnglish};
-    m_positionLabel = uitext::PositionLabel;
-    m_arial11 = makeFont(ds::Label2.font);
-    m_bookAntiqua11 = makeFont(ds::Label5.font);
-    m_msSerif8 = makeFont(ds::Label4.font);
-    m_arial16Bold = makeFont(ds::Label7.font);
-    m_sansSerif10 = makeFont(ds::Button1.font);
+    SaverControllerConfig config;
+    config.mode = m_options.mode;
+    config.takesInput = m_options.takesInput;
+    config.errors = m_options.errors;
+    config.programDir = m_options.programDir;
+    config.settingsDir = m_options.settingsDir;
+    config.positionStorePath = m_options.positionStorePath;
+    static const CaptionTexts captionTexts{texts::commentary(), texts::latin(), texts::english()};
+    m_controller.emplace(static_cast<SaverView &>(*this), std::move(config), captionTexts, texts::notes());
+    m_textFont = makeFont(ds::Label2.font);
+    m_latinFont = makeFont(ds::Label5.font);
+    m_positionFont = makeFont(ds::Label4.font);
+    m_linkFont = makeFont(ds::Label7.font);
+    m_buttonFont = makeFont(ds::Button1.font);
 }
 
 SaverWindow::~SaverWindow()
 {
-    closeAction();
+    m_controller->closeAction();
     if (m_hwnd)
         DestroyWindow(m_hwnd);
     if (m_sectionBitmap)
@@ -133,7 +126,7 @@ SaverWindow::~SaverWindow()
         DeleteObject(m_backBitmap);
     if (m_back)
         DeleteDC(m_back);
-    for (HFONT f : {m_arial11, m_bookAntiqua11, m_msSerif8, m_arial16Bold, m_sansSerif10})
+    for (HFONT f : {m_textFont, m_latinFont, m_positionFont, m_linkFont, m_buttonFont})
         DeleteObject(f);
 }
 
@@ -166,7 +159,7 @@ bool SaverWindow::create()
     m_height = h;
     {
         // The link line is sized to its text from its design corner.
-        const SIZE box = measureText(m_hwnd, m_arial16Bold, uitext::LinkLine);
+        const SIZE box = measureText(m_hwnd, m_linkFont, uitext::LinkLine);
         m_linkBox = toRECT(Rect{ds::Label7.place.left, ds::Label7.place.top, box.cx, box.cy});
     }
 
@@ -187,37 +180,27 @@ bool SaverWindow::create()
                                        ds::Button1.place.height, m_hwnd,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(SettingsButtonId)),
                                        GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(m_settingsButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_sansSerif10), FALSE);
-    if (m_options.mode == ModePreview)
-        EnableWindow(m_scrollBar, FALSE);   // a preview takes no input
-    else
+    SendMessageW(m_settingsButton, WM_SETFONT, reinterpret_cast<WPARAM>(m_buttonFont), FALSE);
+    if (m_options.takesInput)
         addHints();
+    else
+        EnableWindow(m_scrollBar, FALSE);
 
-    SetTimer(m_hwnd, Timer3Id, ResumeDelayMs, nullptr);
-    m_timer3On = true;
-    formCreate(true);
+    m_controller->created();
+    // The kept position is restored before the window appears: its first frame shows it.
+    m_controller->shown();
 
-    // The position kept from the last run; a failure here leaves what it left.
-    if (!m_options.positionStorePath.empty()) {
-        try {
-            setPosition(PositionStore(m_options.positionStorePath).restorePosition(m_position));
-        } catch (const std::exception &) {
-        }
-        m_state.positionRestored();
-    }
-
+    ShowWindow(m_hwnd, SW_SHOW);
     if (m_options.host) {
-        ShowWindow(m_hwnd, SW_SHOW);
         SetTimer(m_hwnd, HostTimerId, 500, nullptr);
     } else {
-        ShowWindow(m_hwnd, SW_SHOW);
         SetForegroundWindow(m_hwnd);
         SetFocus(m_scrollBar);
         UpdateWindow(m_hwnd);
         std::vector<Monitor> monitors;
         const MonitorPlan plan = monitorPlan(monitors);
         placeCovers(monitors, plan);
-        // Activation once the first frame is on the screen.
+        // The first frame is on the screen once this message comes.
         PostMessageW(m_hwnd, ActivateMessage, 0, 0);
     }
     return true;
@@ -228,41 +211,27 @@ bool SaverWindow::create()
 void SaverWindow::addHints()
 {
     m_hints = createHints(m_hwnd);
-    addHint(m_hints, m_hwnd, CloseHintId, inWindow(m_layout.BitBtn1), uitext::CloseHint);
-    addHint(m_hints, m_hwnd, NotesHintId, inWindow(m_layout.BitBtn2), uitext::NotesHint);
+    addHint(m_hints, m_hwnd, CloseHintId, inWindow(layout().BitBtn1), uitext::CloseHint);
+    addHint(m_hints, m_hwnd, NotesHintId, inWindow(layout().BitBtn2), uitext::NotesHint);
 }
 
-void SaverWindow::placeHints()
+// --- The set-up pass's part: placement and layout ------------------------------------------------
+
+ScreenSize SaverWindow::placeWindow()
 {
-    moveHint(m_hints, m_hwnd, CloseHintId, inWindow(m_layout.BitBtn1));
-    moveHint(m_hints, m_hwnd, NotesHintId, inWindow(m_layout.BitBtn2));
+    // Placed full screen on the panel's monitor at creation (or in the host);
+    // laid out for that monitor's size.
+    return ScreenSize{m_panelRect.width, m_panelRect.height};
 }
 
-// --- Set-up, activation, close ----------------------------------------------------------
-
-void SaverWindow::formCreate(bool atWindowCreation)
+void SaverWindow::layOut(const SaverLayout &l)
 {
-    m_nextTopic = 0;
-    try {
-        readSaverSettings(m_options.settingsDir, m_settings);
-    } catch (const Error &e) {
-        // The pass ends here: the layout stays as it was.
-        syncTimers();
-        report(e.what());
-        return;
-    }
-    layOut(atWindowCreation);
-    syncTimers();
-}
-
-void SaverWindow::layOut(bool atWindowCreation)
-{
-    m_layout = layoutFor(m_layout, m_panelRect.width, m_panelRect.height, m_settings.FitScreenWidth, atWindowCreation);
-    placeHints();
-    const RECT sb = inWindow(m_layout.ScrollBar1);
+    moveHint(m_hints, m_hwnd, CloseHintId, inWindow(l.BitBtn1));
+    moveHint(m_hints, m_hwnd, NotesHintId, inWindow(l.BitBtn2));
+    const RECT sb = inWindow(l.ScrollBar1);
     MoveWindow(m_scrollBar, sb.left, sb.top, sb.right - sb.left, sb.bottom - sb.top, TRUE);
-    const Rect &p3 = m_layout.Panel3;
-    const Rect &b1 = m_layout.Button1;
+    const Rect &p3 = l.Panel3;
+    const Rect &b1 = l.Button1;
     MoveWindow(m_settingsButton, p3.left + b1.left, p3.top + b1.top, b1.width, b1.height, TRUE);
     InvalidateRect(m_hwnd, nullptr, FALSE);
 }
@@ -308,7 +277,7 @@ void SaverWindow::monitorsChanged()
         m_back = nullptr;
         m_backBitmap = nullptr;
         SetWindowPos(m_hwnd, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-        layOut(false);
+        m_controller->monitorChanged(ScreenSize{r.width, r.height});
     }
     placeCovers(monitors, plan);
 }
@@ -401,92 +370,97 @@ LRESULT CALLBACK SaverWindow::coverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void SaverWindow::activate()
+// --- Close, errors, timers, focus ---------------------------------------------------------------
+
+WindowPlacement SaverWindow::placement() const
 {
-    m_activated = true;
-    try {
-        m_sections.activate(m_settings.ResumeFromLast, m_options.programDir);
-    } catch (const Error &e) {
-        report(e.what());
-    }
-    InvalidateRect(m_hwnd, nullptr, FALSE);
+    WindowPlacement p;
+    p.screenWidth = m_panelRect.width;
+    p.screenHeight = m_panelRect.height;
+    if (WindowDC screen(nullptr); screen.get())
+        p.pixelsPerInch = GetDeviceCaps(screen.get(), LOGPIXELSY);
+    p.left = m_options.host ? 0 : m_panelRect.left;
+    p.top = m_options.host ? 0 : m_panelRect.top;
+    p.right = p.left + m_width;
+    p.bottom = p.top + m_height;
+    return p;
 }
 
-void SaverWindow::closeAction()
+void SaverWindow::releaseMouse()
 {
-    if (m_state.closeWritesPosition() && !m_options.positionStorePath.empty()) {
-        WindowPlacement p;
-        p.screenWidth = m_panelRect.width;
-        p.screenHeight = m_panelRect.height;
-        if (WindowDC screen(nullptr); screen.get())
-            p.pixelsPerInch = GetDeviceCaps(screen.get(), LOGPIXELSY);
-        p.left = m_options.host ? 0 : m_panelRect.left;
-        p.top = m_options.host ? 0 : m_panelRect.top;
-        p.right = p.left + m_width;
-        p.bottom = p.top + m_height;
-        try {
-            PositionStore(m_options.positionStorePath).save(p, false, m_position);
-        } catch (const Error &e) {
-            report(e.what());
-        }
-    }
     ReleaseCapture();
     while (ShowCursor(TRUE) < 0) {
     }
 }
 
-void SaverWindow::closeSaver()
+void SaverWindow::closeWindow()
 {
-    if (m_closing)
-        return;
-    m_closing = true;
-    closeAction();
-    DestroyWindow(m_hwnd);
+    if (m_hwnd)
+        DestroyWindow(m_hwnd);
 }
 
-void SaverWindow::report(const std::string &message)
+void SaverWindow::report(const std::string &message, ErrorOutlet outlet)
 {
-    if (m_options.errors == ErrorOutlet::StandardError) {
+    if (outlet == ErrorOutlet::StandardError) {
         // Inside another program's window: no boxes.
-        std::fprintf(stderr, "Tavrel: %s\n", message.c_str());
+        std::fprintf(stderr, "Tavrel: %s.\n", message.c_str());
         return;
     }
     errorBox(m_hwnd, message, uitext::ErrorTitle);
 }
 
-void SaverWindow::syncTimers()
+void SaverWindow::setAutoScrollTimer(bool enabled, std::uint32_t intervalMs)
 {
     if (!m_hwnd)
         return;
-    const bool want2 = m_state.autoScrollTicks(m_settings.interval);
-    if (want2 && (!m_timer2On || m_timer2Interval != m_settings.interval)) {
-        SetTimer(m_hwnd, Timer2Id, std::max<UINT>(USER_TIMER_MINIMUM, m_settings.interval), nullptr);
-        m_timer2Interval = m_settings.interval;
-    } else if (!want2 && m_timer2On) {
+    // Set again, the timer counts its interval afresh, as a changed interval must.
+    if (timerTicks(enabled, intervalMs))
+        SetTimer(m_hwnd, Timer2Id, std::max<UINT>(USER_TIMER_MINIMUM, intervalMs), nullptr);
+    else
         KillTimer(m_hwnd, Timer2Id);
-    }
-    m_timer2On = want2;
-    if (!m_state.resumeTimer() && m_timer3On) {
+}
+
+void SaverWindow::setResumeTimer(bool enabled)
+{
+    if (!m_hwnd)
+        return;
+    if (enabled)
+        SetTimer(m_hwnd, Timer3Id, ResumeDelayMs, nullptr);
+    else
         KillTimer(m_hwnd, Timer3Id);
-        m_timer3On = false;
+}
+
+void SaverWindow::focusTo(FocusTarget target)
+{
+    if (target == FocusTarget::Window) {
+        SetFocus(m_hwnd);
+        return;
     }
+    // The window itself holding the focus (as it does when a dialog over it
+    // closed) does not count as a control holding it.
+    const HWND focus = GetFocus();
+    if (!focus || focus == m_hwnd || !IsChild(m_hwnd, focus))
+        SetFocus(m_scrollBar);
+}
+
+void SaverWindow::openSettingsDialog()
+{
+    const bool saved = runSetupDialog(m_hwnd, m_options.programDir, m_options.settingsDir, true);
+    if (saved)
+        m_controller->settingsSaved();   // the new settings, at once
+    m_controller->dialogClosed();
 }
 
 // --- Sections ----------------------------------------------------------------------------
 
-void SaverWindow::setPosition(int value)
-{
-    const int clamped = std::clamp(value, ScrollMin, ScrollMax);
-    if (clamped == m_position)
-        return;
-    m_position = clamped;
-    SetScrollPos(m_scrollBar, SB_CTL, clamped, TRUE);
-    m_sections.positionChanged();
-}
+void SaverWindow::showPosition(int value) { SetScrollPos(m_scrollBar, SB_CTL, value, TRUE); }
 
 void SaverWindow::setPositionLabel(int value)
 {
-    m_positionLabel = std::to_string(value);
+    // Into the string's own buffer: a tick allocates nothing for its label.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_positionLabel.assign(digits, end);
     invalidatePanel(ds::Label4.place);
 }
 
@@ -495,7 +469,15 @@ void SaverWindow::setImageLeft(int left)
     if (left == m_imageLeft)
         return;
     m_imageLeft = left;
-    invalidatePanel(m_layout.Panel4);
+    invalidatePanel(layout().Panel4);
+}
+
+void SaverWindow::showPicture(bool shown)
+{
+    if (shown == m_pictureShown)
+        return;
+    m_pictureShown = shown;
+    invalidatePanel(layout().Panel4);
 }
 
 bool SaverWindow::sectionFileExists(Section section) const
@@ -527,68 +509,56 @@ void SaverWindow::loadSection(Section section)
         DeleteObject(m_sectionBitmap);
     m_sectionBitmap = bmp;
     m_section = std::move(picture);
-    invalidatePanel(m_layout.Panel4);
+    invalidatePanel(layout().Panel4);
 }
 
 void SaverWindow::showMissingFile(const std::string &caption)
 {
     m_missingText = caption;
     m_missingShown = true;
-    invalidatePanel(m_layout.Panel4);
+    invalidatePanel(layout().Panel4);
 }
 
-// --- Ticks, scrolling, clicks ---------------------------------------------------------------
-
-void SaverWindow::setCaptions(const Captions &c)
+void SaverWindow::showPreviewPicture()
 {
-    const bool changed = c.Label2 != m_captions.Label2 || c.Label5 != m_captions.Label5 || c.Label6 != m_captions.Label6;
-    m_captions = c;
-    if (changed)
-        invalidatePanel(m_layout.Image3);
+    m_previewShown = true;
+    if (m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-void SaverWindow::tick()
+// --- Captions, notes, link line ---------------------------------------------------------------
+
+void SaverWindow::setCaption(CaptionLabel label, const std::string &text)
 {
-    Captions c = m_captions;
-    const TickSettings tick{m_settings.TopicJump, m_settings.ScrollStep, m_settings.ShowLatin, m_settings.ShowEnglish};
-    try {
-        autoScrollTick(*this, tick, CaptionTexts{texts::commentary(), texts::latin(), texts::english()}, c,
-                       m_nextTopic);
-    } catch (const Error &e) {
-        report(e.what());
-        return;
-    }
-    setCaptions(c);
+    (label == CaptionLabel::Commentary ? m_commentary : label == CaptionLabel::Latin ? m_latin : m_english) = text;
+    invalidatePanel(layout().Image3);
 }
 
-void SaverWindow::userScroll(int request, int thumb)
+void SaverWindow::setNotes(const std::vector<NotesLine> &lines) { m_notesLines = lines; }
+
+void SaverWindow::showNotes(bool shown)
 {
-    int target = m_position;
-    switch (request) {
-    case SB_LINELEFT: target -= ScrollLineStep; break;
-    case SB_LINERIGHT: target += ScrollLineStep; break;
-    case SB_PAGELEFT: target -= ScrollPageStep; break;
-    case SB_PAGERIGHT: target += ScrollPageStep; break;
-    case SB_LEFT: target = ScrollMin; break;
-    case SB_RIGHT: target = ScrollMax; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: target = thumb; break;
-    default: break;   // SB_ENDSCROLL: the action ends where it is
+    m_notesShown = shown;
+    if (shown) {
+        ShowWindow(m_settingsButton, SW_SHOW);
+        BringWindowToTop(m_settingsButton);
+    } else {
+        ShowWindow(m_settingsButton, SW_HIDE);
     }
-    try {
-        setPosition(target);
-    } catch (const Error &e) {
-        report(e.what());
-    }
-    m_state.userScrolled();
-    Captions c = m_captions;
-    scrollCaptionUpdate(m_position, m_settings.ShowLatin, m_settings.ShowEnglish,
-                        CaptionTexts{texts::commentary(), texts::latin(), texts::english()}, c);
-    setCaptions(c);
-    syncTimers();
+    InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-RECT SaverWindow::inWindow(const Rect &r) const { return offset(r, m_layout.Panel1.left, m_layout.Panel1.top); }
+void SaverWindow::showLinkLine(bool shown)
+{
+    m_linkShown = shown;
+    // Drawn at once: a key shows it just before the window closes.
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    UpdateWindow(m_hwnd);
+}
+
+// --- Hit testing ---------------------------------------------------------------------------------
+
+RECT SaverWindow::inWindow(const Rect &r) const { return offset(r, layout().Panel1.left, layout().Panel1.top); }
 
 void SaverWindow::invalidatePanel(const Rect &r)
 {
@@ -601,61 +571,16 @@ void SaverWindow::invalidatePanel(const Rect &r)
 SaverScene SaverWindow::scene() const
 {
     SaverScene s;
-    s.notesOpen = m_state.notesOpen();
-    s.linkShown = m_state.linkShown();
+    s.notesOpen = m_notesShown;
+    s.linkShown = m_linkShown;
     s.link = fromRECT(m_linkBox);
     s.missingShown = m_missingShown;
-    s.picture = pictureInViewport(m_layout.Panel4.width, m_imageLeft, m_sectionBitmap ? m_section.width : 0);
+    s.picture = pictureInViewport(layout().Panel4.width, m_imageLeft,
+                                  m_sectionBitmap && m_pictureShown ? m_section.width : 0);
     return s;
 }
 
-SaverControl SaverWindow::controlAt(POINT p) const { return saverControlAt(m_layout, scene(), p.x, p.y); }
-
-void SaverWindow::clicked(SaverControl control)
-{
-    if (m_options.mode == ModePreview)
-        return;
-    switch (saverClickAction(control)) {
-    case SaverClick::Close:
-        closeSaver();
-        return;
-    case SaverClick::PictureClick:
-        m_state.pictureClicked();
-        break;
-    case SaverClick::OpenNotes:
-        m_state.notesOpened();
-        ShowWindow(m_settingsButton, SW_SHOW);
-        BringWindowToTop(m_settingsButton);
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        break;
-    case SaverClick::CloseNotes:
-        m_state.notesClicked();
-        SetFocus(m_hwnd);   // the next key goes to the window and ends it
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        ShowWindow(m_settingsButton, SW_HIDE);
-        break;
-    case SaverClick::ToggleLink:
-        m_state.englishClicked();
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        break;
-    case SaverClick::OpenSettings:
-        openSettings();
-        break;
-    case SaverClick::None:
-        return;
-    }
-    syncTimers();
-}
-
-void SaverWindow::openSettings()
-{
-    const bool ok = runSetupDialog(m_hwnd, m_options.programDir, m_options.settingsDir, true);
-    if (ok)
-        formCreate(false);   // the new settings, at once
-    // The activation comes back to the saver.
-    SetFocus(m_scrollBar);
-    activate();
-}
+SaverControl SaverWindow::controlAt(POINT p) const { return saverControlAt(layout(), scene(), p.x, p.y); }
 
 // --- Drawing -----------------------------------------------------------------------------------
 
@@ -673,15 +598,13 @@ void SaverWindow::paint(HDC dc, const RECT &clip)
         fill(m_back, 0, 0, m_width, m_height, colorRef(ds::Window.background));
     else
         m_tile.tile(m_back, all);
-    if (m_options.mode == ModePreview && !m_preview.isNull()) {
-        // The still picture over the whole host, its bottom-left colour see-through.
-        drawKeyed(m_back, all, m_preview);
-    }
+    if (m_previewShown)
+        drawKeyed(m_back, all, m_preview);   // the still picture over the whole host
     paintFrame(m_back);
-    if (m_state.linkShown())
-        drawText(m_back, uitext::LinkLine, m_linkBox, m_arial16Bold, colorRef(ds::Label7.text),
+    if (m_linkShown)
+        drawText(m_back, uitext::LinkLine, m_linkBox, m_linkFont, colorRef(ds::Label7.text),
                  DT_LEFT | DT_TOP | DT_SINGLELINE);
-    if (m_state.notesOpen())
+    if (m_notesShown)
         paintNotes(m_back);
     RestoreDC(m_back, saved);
     BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, m_back, clip.left, clip.top,
@@ -690,7 +613,8 @@ void SaverWindow::paint(HDC dc, const RECT &clip)
 
 void SaverWindow::paintFrame(HDC dc)
 {
-    const Rect &p1 = m_layout.Panel1;
+    const SaverLayout &l = layout();
+    const Rect &p1 = l.Panel1;
     const int ox = p1.left, oy = p1.top;
     drawPanel(dc, ox, oy, p1.width, p1.height, ds::Panel1, ds::Panel1Frame);
 
@@ -698,30 +622,29 @@ void SaverWindow::paintFrame(HDC dc)
     const Rect &label4 = ds::Label4.place;
     const RECT l4 = inWindow(label4);
     fill(dc, l4.left, l4.top, label4.width, label4.height, colorRef(ds::Label4.background));
-    drawText(dc, m_positionLabel, l4, m_msSerif8, colorRef(ds::Label4.text), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    const Rect &s = m_layout.Image3;
+    drawText(dc, m_positionLabel, l4, m_positionFont, colorRef(ds::Label4.text), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const Rect &s = l.Image3;
     m_strip.drawScaled(dc, ox + s.left, oy + s.top, s.width, s.height);
     constexpr UINT captionFormat = DT_CENTER | DT_TOP | DT_WORDBREAK;
-    drawText(dc, m_captions.Label2, inWindow(m_layout.Label2), m_arial11, colorRef(ds::Label2.text), captionFormat);
-    drawText(dc, m_captions.Label5, inWindow(m_layout.Label5), m_bookAntiqua11, colorRef(ds::Label5.text),
-             captionFormat);
-    drawText(dc, m_captions.Label6, inWindow(m_layout.Label6), m_arial11, colorRef(ds::Label6.text), captionFormat);
+    drawText(dc, m_commentary, inWindow(l.Label2), m_textFont, colorRef(ds::Label2.text), captionFormat);
+    drawText(dc, m_latin, inWindow(l.Label5), m_latinFont, colorRef(ds::Label5.text), captionFormat);
+    drawText(dc, m_english, inWindow(l.Label6), m_textFont, colorRef(ds::Label6.text), captionFormat);
 
     const Rect &panel2 = ds::Panel2.place, &title = ds::Image2.place;
     drawPanel(dc, ox + panel2.left, oy + panel2.top, panel2.width, panel2.height, ds::Panel2, ds::Panel2Frame);
     m_title.drawScaled(dc, ox + panel2.left + title.left, oy + panel2.top + title.top, title.width, title.height);
 
-    for (const auto &[place, picture] : {std::pair<const Rect &, const ArtPicture &>{m_layout.BitBtn2, m_notes},
-                                         std::pair<const Rect &, const ArtPicture &>{m_layout.BitBtn1, m_close}}) {
+    for (const auto &[place, picture] : {std::pair<const Rect &, const ArtPicture &>{l.BitBtn2, m_notes},
+                                         std::pair<const Rect &, const ArtPicture &>{l.BitBtn1, m_close}}) {
         RECT r = inWindow(place);
         DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
         picture.draw(dc, r.left + (place.width - picture.width()) / 2, r.top);
     }
 
-    const Rect &p4 = m_layout.Panel4;
+    const Rect &p4 = l.Panel4;
     const RECT panel4 = inWindow(p4);
     drawPanel(dc, panel4.left, panel4.top, p4.width, p4.height, ds::Panel4, ds::Panel4Frame);
-    if (m_sectionBitmap) {
+    if (m_sectionBitmap && m_pictureShown) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, panel4.left, panel4.top, panel4.right, panel4.bottom);
         // Only the stretch in view: the picture is some 20000 pixels wide.
@@ -739,17 +662,35 @@ void SaverWindow::paintFrame(HDC dc)
         const Rect &label3 = ds::Label3.place;
         const RECT l3 = offset(label3, panel4.left, panel4.top);
         fill(dc, l3.left, l3.top, label3.width, label3.height, colorRef(ds::Label3.background));
-        drawText(dc, m_missingText, l3, m_arial11, colorRef(ds::Label3.text), DT_LEFT | DT_TOP | DT_WORDBREAK);
+        drawText(dc, m_missingText, l3, m_textFont, colorRef(ds::Label3.text), DT_LEFT | DT_TOP | DT_WORDBREAK);
     }
 }
 
 void SaverWindow::paintNotes(HDC dc)
 {
-    const Rect &p3 = m_layout.Panel3;
+    const Rect &p3 = layout().Panel3;
     drawPanel(dc, p3.left, p3.top, p3.width, p3.height, ds::Panel3, ds::Panel3Frame);
-    static const std::string text = notesText();
-    const RECT r = offset(notesTextRect(p3), p3.left, p3.top);
-    drawText(dc, text, r, m_arial11, colorRef(ds::Memo1.text), DT_LEFT | DT_TOP | DT_WORDBREAK);
+    const RECT box = offset(notesTextRect(p3), p3.left, p3.top);
+    const int width = box.right - box.left;
+    const COLORREF color = colorRef(ds::Memo1.text);
+    constexpr UINT format = DT_LEFT | DT_TOP | DT_WORDBREAK;
+    // Line by line, each a paragraph of its own; a padded last word is set
+    // flush right on its paragraph's last line, never wrapped onto a line alone.
+    const int lineHeight = measureText(dc, m_textFont, "X").cy;
+    int top = box.top;
+    for (const NotesLine &line : m_notesLines) {
+        if (top >= box.bottom)
+            break;
+        const int height = line.text.empty() ? lineHeight
+                                             : measureText(dc, m_textFont, line.text, format, width).cy;
+        const RECT r{box.left, top, box.right, box.bottom};
+        drawText(dc, line.text, r, m_textFont, color, format);
+        if (!line.flushRight.empty()) {
+            const RECT last{box.left, top + height - lineHeight, box.right, top + height};
+            drawText(dc, line.flushRight, last, m_textFont, color, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+        }
+        top += std::max(height, lineHeight);
+    }
 }
 
 // --- Messages ------------------------------------------------------------------------------------
@@ -765,97 +706,116 @@ LRESULT CALLBACK SaverWindow::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
 LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_PAINT: {
-        PaintDC dc(m_hwnd);
-        if (!IsRectEmpty(&dc.clip()))
-            paint(dc.get(), dc.clip());
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_CTLCOLORSCROLLBAR:
-        break;
-    case WM_TIMER:
-        if (wp == Timer2Id) {
-            tick();
-        } else if (wp == Timer3Id) {
-            m_state.resumeTimerFired();
-            syncTimers();
-        } else if (wp == HostTimerId && !IsWindow(m_options.host)) {
-            closeSaver();
-        }
-        return 0;
+    case WM_PAINT: onPaint(); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_TIMER: onTimer(wp); return 0;
     case WM_HSCROLL:
-        if (reinterpret_cast<HWND>(lp) == m_scrollBar) {
-            SCROLLINFO si{};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_TRACKPOS;
-            GetScrollInfo(m_scrollBar, SB_CTL, &si);
-            userScroll(LOWORD(wp), si.nTrackPos);
-        }
+        if (reinterpret_cast<HWND>(lp) == m_scrollBar)
+            onScroll(LOWORD(wp));
         return 0;
     case WM_COMMAND:
         if (LOWORD(wp) == SettingsButtonId && HIWORD(wp) == BN_CLICKED)
-            clicked(SaverControl::SettingsButton);
+            m_controller->clicked(SaverControl::SettingsButton);
         return 0;
-    case WM_KEYDOWN:
-        if (m_state.keyPressed(m_options.mode == ModePreview, GetFocus() == m_hwnd)) {
-            InvalidateRect(m_hwnd, nullptr, FALSE);
-            UpdateWindow(m_hwnd);
-            closeSaver();
-        }
-        return 0;
-    case WM_LBUTTONDOWN:
-        m_pressed = true;
-        m_pressedOn = controlAt(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        SetCapture(m_hwnd);
-        return 0;
-    case WM_LBUTTONUP: {
-        ReleaseCapture();
-        const SaverControl released = controlAt(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        const bool pressed = m_pressed;
-        m_pressed = false;
-        if (pressed && isClick(m_pressedOn, released))
-            clicked(released);
-        return 0;
-    }
+    case WM_KEYDOWN: onKeyDown(); return 0;
+    case WM_LBUTTONDOWN: onMouseDown(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
+    case WM_LBUTTONUP: onMouseUp(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == m_hwnd) {
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(m_hwnd, &p);
-            SetCursor(LoadCursorW(nullptr, cursorId(saverCursor(controlAt(p), m_state.pictureCursor()))));
+        if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == m_hwnd && onSetCursor())
             return TRUE;
-        }
         break;
-    case ActivateMessage:
-        if (!m_activated)
-            activate();
-        return 0;
-    case CoverClickMessage:
-        clicked(SaverControl::Cover);
-        return 0;
-    case WM_DISPLAYCHANGE:
-        monitorsChanged();
-        break;
-    case WM_CLOSE:
-        closeSaver();
-        return 0;
-    case WM_DESTROY:
-        // The host destroying a preview, or the close: the position is kept either way.
-        closeAction();
-        KillTimer(m_hwnd, Timer2Id);
-        KillTimer(m_hwnd, Timer3Id);
-        KillTimer(m_hwnd, HostTimerId);
-        m_covers.clear();   // owned windows: Windows destroys them with this one
-        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
-        m_hwnd = nullptr;
-        PostQuitMessage(0);
-        return 0;
-    default:
-        break;
+    case ActivateMessage: m_controller->firstFrame(); return 0;
+    case CoverClickMessage: m_controller->clicked(SaverControl::Cover); return 0;
+    case WM_DISPLAYCHANGE: monitorsChanged(); break;
+    case WM_CLOSE: m_controller->close(); return 0;
+    case WM_DESTROY: onDestroy(); return 0;
+    default: break;
     }
     return DefWindowProcW(m_hwnd, msg, wp, lp);
+}
+
+void SaverWindow::onPaint()
+{
+    PaintDC dc(m_hwnd);
+    if (!IsRectEmpty(&dc.clip()))
+        paint(dc.get(), dc.clip());
+}
+
+void SaverWindow::onTimer(UINT_PTR id)
+{
+    if (id == Timer2Id)
+        m_controller->tick();
+    else if (id == Timer3Id)
+        m_controller->resumeTimerFired();
+    else if (id == HostTimerId && !IsWindow(m_options.host))
+        m_controller->close();   // the preview's host is gone
+}
+
+void SaverWindow::onScroll(int request)
+{
+    // The position the action proposes; the end of an action proposes the stored one.
+    const int stored = m_controller->scrollPosition();
+    int target = stored;
+    switch (request) {
+    case SB_LINELEFT: target -= ScrollLineStep; break;
+    case SB_LINERIGHT: target += ScrollLineStep; break;
+    case SB_PAGELEFT: target -= ScrollPageStep; break;
+    case SB_PAGERIGHT: target += ScrollPageStep; break;
+    case SB_LEFT: target = ScrollMin; break;
+    case SB_RIGHT: target = ScrollMax; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        GetScrollInfo(m_scrollBar, SB_CTL, &si);
+        target = si.nTrackPos;
+        break;
+    }
+    default: break;   // SB_ENDSCROLL
+    }
+    m_controller->userScroll(std::clamp(target, ScrollMin, ScrollMax));
+}
+
+void SaverWindow::onKeyDown() { m_controller->keyPressed(GetFocus() == m_hwnd); }
+
+void SaverWindow::onMouseDown(POINT p)
+{
+    m_pressed = true;
+    m_pressedOn = controlAt(p);
+    SetCapture(m_hwnd);
+}
+
+void SaverWindow::onMouseUp(POINT p)
+{
+    ReleaseCapture();
+    const SaverControl released = controlAt(p);
+    const bool pressed = m_pressed;
+    m_pressed = false;
+    if (pressed && isClick(m_pressedOn, released))
+        m_controller->clicked(released);
+}
+
+bool SaverWindow::onSetCursor()
+{
+    POINT p;
+    if (!GetCursorPos(&p) || !ScreenToClient(m_hwnd, &p))
+        return false;
+    SetCursor(LoadCursorW(nullptr, cursorId(m_controller->cursorOver(controlAt(p)))));
+    return true;
+}
+
+void SaverWindow::onDestroy()
+{
+    // The host destroying a preview, or the close: the position is kept either way.
+    m_controller->closeAction();
+    KillTimer(m_hwnd, Timer2Id);
+    KillTimer(m_hwnd, Timer3Id);
+    KillTimer(m_hwnd, HostTimerId);
+    m_covers.clear();   // owned windows: Windows destroys them with this one
+    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+    m_hwnd = nullptr;
+    PostQuitMessage(0);
 }
 
 } // namespace tavrel::win

@@ -10,9 +10,8 @@
 #include "core/mode.h"
 #include "core/monitors.h"
 #include "core/startupplan.h"
-#include "core/saverstate.h"
+#include "core/savercontroller.h"
 #include "core/sectionmodel.h"
-#include "core/settings.h"
 #include "core/uitexts.h"
 #include "platform/win32/winjpeg.h"
 #include "win/art.h"
@@ -20,6 +19,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +32,10 @@ struct SaverOptions {
     std::string settingsDir;           // where tavrelsvr.ini is read
     std::string positionStorePath;     // empty: no position kept
     ErrorOutlet errors = ErrorOutlet::Box;
+    bool takesInput = true;            // keys and clicks reach the window: not a preview
 };
 
-class SaverWindow final : private SectionHost {
+class SaverWindow final : private SaverView {
 public:
     explicit SaverWindow(SaverOptions options);
     ~SaverWindow() override;
@@ -48,7 +49,16 @@ public:
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // Each message to its handler; the handlers forward to the controller.
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    void onPaint();
+    void onTimer(UINT_PTR id);
+    void onScroll(int request);
+    void onKeyDown();
+    void onMouseDown(POINT p);
+    void onMouseUp(POINT p);
+    bool onSetCursor();
+    void onDestroy();
     static LRESULT CALLBACK coverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
     // The monitor plan (core/monitors.h) over the virtual screen: the window
@@ -60,31 +70,38 @@ private:
     void placeCovers(const std::vector<Monitor> &monitors, const MonitorPlan &plan);
     HWND makeCover(const Rect &monitor);
 
-    // SectionHost
-    int position() const override { return m_position; }
-    void setPosition(int position) override;
+    // SaverView: what the controller has the window show.
+    ScreenSize placeWindow() override;
+    void layOut(const SaverLayout &layout) override;
+    void setAutoScrollTimer(bool enabled, std::uint32_t intervalMs) override;
+    void setResumeTimer(bool enabled) override;
+    void showPosition(int position) override;
     void setPositionLabel(int position) override;
     void setImageLeft(int left) override;
+    void setSectionFlag(int) override {}   // nothing of this window follows the flag
+    void showPicture(bool shown) override;
     bool sectionFileExists(Section section) const override;
     void loadSection(Section section) override;
     void showMissingFile(const std::string &caption) override;
+    void showPreviewPicture() override;
+    void setCaption(CaptionLabel label, const std::string &text) override;
+    void setNotes(const std::vector<NotesLine> &lines) override;
+    void showNotes(bool shown) override;
+    void showLinkLine(bool shown) override;
+    void focusTo(FocusTarget target) override;
+    // The cursor is set at each WM_SETCURSOR from the control under it (onSetCursor).
+    void setPictureCursor(CursorShape) override {}
+    void showArrowCursor() override {}
+    void openSettingsDialog() override;
+    WindowPlacement placement() const override;
+    void releaseMouse() override;
+    void closeWindow() override;
+    void report(const std::string &message, ErrorOutlet outlet) override;
 
+    const SaverLayout &layout() const { return m_controller->layout(); }
     void addHints();
-    void placeHints();
-    void formCreate(bool atWindowCreation);
-    void layOut(bool atWindowCreation);   // the layout pass for the panel's monitor, and the controls placed
-    void activate();
-    void tick();
-    void userScroll(int request, int thumb);
     SaverScene scene() const;   // what is shown besides the layout, for finding the control at a point
     SaverControl controlAt(POINT p) const;
-    void clicked(SaverControl control);
-    void openSettings();
-    void closeSaver();
-    void closeAction();
-    void syncTimers();
-    void setCaptions(const Captions &c);
-    void report(const std::string &message);
     void invalidatePanel(const Rect &r);
     RECT inWindow(const Rect &r) const;   // a rectangle of Panel1 in window coordinates
 
@@ -93,6 +110,7 @@ private:
     void paintNotes(HDC dc);
 
     SaverOptions m_options;
+    std::optional<SaverController> m_controller;
     HWND m_hwnd = nullptr;
     HWND m_scrollBar = nullptr;
     HWND m_settingsButton = nullptr;
@@ -101,21 +119,18 @@ private:
     Rect m_panelRect;              // the monitor the window fills, in virtual-screen coordinates
     std::vector<HWND> m_covers;    // one for each other monitor; owned by the window, gone with it
 
-    SaverLayout m_layout;
-    SaverSettings m_settings;
-    SaverState m_state;
-    SectionModel m_sections{*this};
-    Captions m_captions;
-    int m_nextTopic = 0;
-    int m_position = 0;
+    // What the window shows, as the controller last told it.
     int m_imageLeft = design::saver::Image1.place.left;
     std::string m_positionLabel = uitext::PositionLabel;
+    std::string m_commentary = uitext::FirstCommentary, m_latin = uitext::FirstLatin,
+                m_english = uitext::FirstEnglish;
+    std::vector<NotesLine> m_notesLines;
     std::string m_missingText;
     bool m_missingShown = false;
-    bool m_activated = false;
-    bool m_closing = false;
-    bool m_timer2On = false, m_timer3On = false;
-    UINT m_timer2Interval = 0;
+    bool m_pictureShown = true;
+    bool m_previewShown = false;
+    bool m_notesShown = false;
+    bool m_linkShown = false;
     bool m_pressed = false;
     SaverControl m_pressedOn = SaverControl::Background;
     RECT m_linkBox{};   // the link line as drawn, sized to its text
@@ -124,8 +139,12 @@ private:
     HBITMAP m_sectionBitmap = nullptr;
     ArtPicture m_tile{L"TILE"}, m_strip{L"STRIP"}, m_title{L"TITLE"}, m_close{L"CLOSE"}, m_notes{L"NOTES"},
         m_preview{L"PREVIEW"};
-    HFONT m_arial11 = nullptr, m_bookAntiqua11 = nullptr, m_msSerif8 = nullptr, m_arial16Bold = nullptr,
-          m_sansSerif10 = nullptr;
+    // The fonts, each for what it sets.
+    HFONT m_textFont = nullptr;       // the commentary and English captions, the missing file, the notes
+    HFONT m_latinFont = nullptr;      // the Latin caption
+    HFONT m_positionFont = nullptr;   // the position label
+    HFONT m_linkFont = nullptr;       // the link line
+    HFONT m_buttonFont = nullptr;     // the notes panel's Settings button
     HDC m_back = nullptr;
     HBITMAP m_backBitmap = nullptr;
 };

@@ -81,11 +81,16 @@ void drawKeyed(HDC dc, const RECT &to, const ArtPicture &picture)
 
 SIZE measureText(HDC dc, HFONT font, const std::string &text, UINT format)
 {
+    return measureText(dc, font, text, format, 0);
+}
+
+SIZE measureText(HDC dc, HFONT font, const std::string &text, UINT format, int width)
+{
     if (!dc)
         return SIZE{0, 0};
     Selection selected(dc, font);
     const std::wstring wide = widen(text);
-    RECT box{0, 0, 0, 0};
+    RECT box{0, 0, width, 0};
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &box, format | DT_CALCRECT | DT_NOPREFIX);
     return SIZE{box.right - box.left, box.bottom - box.top};
 }

@@ -103,6 +103,8 @@ void drawKeyed(HDC dc, const RECT &to, const ArtPicture &picture);
 // The size, in pixels, that DrawText gives `text` in `font` with `format`
 // (DT_SINGLELINE, or a multi-line text's own line breaks), at no width limit.
 SIZE measureText(HDC dc, HFONT font, const std::string &text, UINT format = DT_SINGLELINE);
+// The same, broken into lines no wider than `width` pixels (DT_WORDBREAK).
+SIZE measureText(HDC dc, HFONT font, const std::string &text, UINT format, int width);
 // The same on `window`'s device context.
 SIZE measureText(HWND window, HFONT font, const std::string &text, UINT format = DT_SINGLELINE);
 

@@ -31,6 +31,21 @@ class KeysAndPosition(E2ETestCase):
                 self.assertEqual(self.wait_exit(proc), 0)
                 self.assertEqual(self.stored_position(), expected)
 
+    def test_a_key_after_the_notes_closed_ends_the_saver(self):
+        # The click that closes the notes leaves the focus with the window, not
+        # with the scroll bar: the next key, even one the bar would take, closes.
+        notes_button = (117 + 555 + 40, 156 + 19 + 12)   # the fixed-size frame at 117,156
+        notes_text = (117 + 100, 120)                      # in the notes panel at the top of the screen
+        for key in ("a", "Right"):
+            self.stop_all()
+            with self.subTest(key=key):
+                proc, _ = self.start_saver()
+                self.click(*notes_button)
+                self.click(*notes_text)
+                self.key(key)
+                self.assertEqual(self.wait_exit(proc), 0)
+                self.assertEqual(self.stored_position(), 0)
+
     def test_resume_opens_at_the_stored_position(self):
         views = {}
         for resume, expected in (("1", 20000), ("0", 0)):

@@ -126,13 +126,13 @@ int main(int argc, char **argv) {
         form.show();
         form.FormActivate();
         app.processEvents();
-        if (form.settings.ScrollStep != opt.pixels || !reports.empty()) {
+        if (form.controller().settings().ScrollStep != opt.pixels || !reports.empty()) {
             std::fprintf(stderr, "soak: the settings were not taken (%s)\n",
                          reports.empty() ? "step differs" : reports.front().c_str());
             return 2;
         }
         std::printf("start: VmRSS %ld kB\n", residentKb());
-        int flag = form.sections().SectionFlag();
+        int flag = form.controller().sectionFlag();
         for (int t = 1; t <= opt.traversals; ++t) {
             // One traversal: from 0 up past the wrap, back to 0.
             int previous = form.ScrollBar1->value();
@@ -140,8 +140,8 @@ int main(int argc, char **argv) {
                 form.Timer2->fire();
                 ++ticks;
                 const int now = form.ScrollBar1->value();
-                if (form.sections().SectionFlag() != flag) {
-                    flag = form.sections().SectionFlag();
+                if (form.controller().sectionFlag() != flag) {
+                    flag = form.controller().sectionFlag();
                     ++switches;
                 }
                 // Paint what a tick changed, as the event loop would.

@@ -121,8 +121,8 @@ private slots:
         writeFile("tavrelsvr.ini", "[settings]\nspeed=10\npixels=1x\nLatin=1\n");
         TSaverForm &f = make();
         QCOMPARE(f.Timer2->interval(), 10u);
-        QCOMPARE(f.settings.ScrollStep, 1);
-        QVERIFY(f.settings.ShowLatin);
+        QCOMPARE(f.controller().settings().ScrollStep, 1);
+        QVERIFY(f.controller().settings().ShowLatin);
         QCOMPARE(m_reports, QStringList{"'1x' is not a valid integer value."});
     }
 
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(f.Label2->text(), line(texts::commentary(), 0));
         QCOMPARE(f.Label5->text(), QString(" "));
         QCOMPARE(f.Label6->text(), QString(" "));
-        QCOMPARE(f.NextTopicPosition, 51);
+        QCOMPARE(f.controller().NextTopicPosition(), 51);
     }
 
     void captionFlagNeverSetKeepsTheDesignCaption() {
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(f.ScrollBar1->value(), 13867);
         QCOMPARE(f.Image1->left(), -13867);
         f.Timer2->fire();
-        QCOMPARE(f.sections().SectionFlag(), 1);
+        QCOMPARE(f.controller().sectionFlag(), 1);
         QCOMPARE(f.Image1->Tag, 1);
         QCOMPARE(f.Image1->left(), -12);
         QCOMPARE(f.Image1->pictureWidth(), 21451);
@@ -237,7 +237,7 @@ private slots:
         }
         emit f.ScrollBar1->endScroll();
         QCOMPARE(f.Label2->text(), commentaryAt(10000));
-        QCOMPARE(f.sections().SectionFlag(), 0);
+        QCOMPARE(f.controller().sectionFlag(), 0);
     }
 
     void keysMoveTheScrollBar_data() {

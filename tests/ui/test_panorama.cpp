@@ -211,7 +211,7 @@ private slots:
     void theScreenShowsTheWholeDecodeAcrossThePanorama()
     {
         TSaverForm &f = make();
-        f.settings.ScrollStep = 97;
+        f.controller().setScrollStep(97);
         expectScreenShowsTheSection("start");
         int lastFlag = 0, last = 0, wraps = 0;
         for (int n = 0; wraps == 0 && n < 1000; ++n) {
@@ -264,7 +264,7 @@ private slots:
         if (!onX11())
             QSKIP("the picture moves on the X server's side only on X11");
         TSaverForm &f = make();
-        f.settings.ScrollStep = 7;
+        f.controller().setScrollStep(7);
         const QRect over(200, 40, 150, 120);   // in the view
         QWidget cover;
         cover.setWindowFlag(Qt::FramelessWindowHint);
@@ -426,7 +426,7 @@ private slots:
             }
         }
         TSaverForm &f = make();
-        f.settings.ScrollStep = 1;
+        f.controller().setScrollStep(1);
         f.ScrollBar1->setValue(SectionSplit - 3);
         tick();   // prefetches B
         if (afterPrefetch) {

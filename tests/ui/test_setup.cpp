@@ -356,7 +356,7 @@ private slots:
         QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
 
         QCOMPARE(m_reports, reports);
-        QCOMPARE(saver.settings.FitScreenWidth, fixed);   // the flags are read before the numbers
+        QCOMPARE(saver.controller().settings().FitScreenWidth, fixed);   // the flags are read before the numbers
         if (reports.isEmpty()) {
             QTRY_VERIFY(!saver.setupDialog());   // closed, and with it gone
             QCOMPARE(saver.Timer2->interval(), 10u);

@@ -47,6 +47,8 @@ int main()
     win::SaverOptions options;
     options.mode = ModePreview;
     options.host = host;
+    options.takesInput = false;   // as the start-up plan has it for a preview
+    options.errors = ErrorOutlet::StandardError;
     char module[MAX_PATH];
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     options.programDir = options.settingsDir = std::string(module).substr(0, std::string(module).find_last_of('\\') + 1);

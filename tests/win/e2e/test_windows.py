@@ -240,9 +240,12 @@ class WindowsProgram(WineSession):
         for name, where in (("close button", (BITBTN1[0] + 27, BITBTN1[1] + 17)), ("background", (40, 700))):
             with self.subTest(name):
                 proc = self.start_saver()
-                before = self.screenshot().region(*PANEL4)
+                # The viewport below its top rows, where the close button's hint
+                # (left under the pointer by the previous case) may come and go.
+                picture = (PANEL4[0], PANEL4[1] + 60, PANEL4[2], PANEL4[3] - 60)
+                before = self.screenshot().region(*picture)
                 self.click(PANEL4[0] + 300, PANEL4[1] + 150)   # auto-scroll at once
-                if not wait_until(lambda: self.screenshot().region(*PANEL4) != before, timeout=SLOW, step=0.2):
+                if not wait_until(lambda: self.screenshot().region(*picture) != before, timeout=SLOW, step=0.2):
                     self.fail("the picture did not move")
                 self.click(*where)
                 self.assertEqual(self.wait_exit(proc), 0)
@@ -274,6 +277,27 @@ class WindowsProgram(WineSession):
             self.fail("the notes did not close")
         self.assertIsNone(proc.poll())
         self.click(40, 700)   # the background
+        self.assertEqual(self.wait_exit(proc), 0)
+
+    def test_the_notes_set_their_padded_word_flush_right_and_closing_them_leaves_keys_to_the_window(self):
+        proc = self.start_saver()
+        notes = (PANEL1[0] + 100, 100, 300, 50)   # above the frame, inside the notes panel
+        maroon = bytes((128, 0, 0))               # the notes panel's colour
+        self.click(PANEL1[0] + 555 + 44, PANEL1[1] + 19 + 13)
+        if not wait_until(lambda: maroon in self.screenshot().colours(*notes), timeout=SLOW, step=0.2):
+            self.fail("the notes did not open")
+        # The first line's closing mark stands at the right end of that line
+        # (the notes text is 770 pixels wide from 8,8 in the panel at the top
+        # of the screen), not wrapped onto a line of its own.
+        mark = (PANEL1[0] + 8 + 770 - 40, 8, 40, 16)
+        self.assertNotEqual(self.screenshot().colours(*mark) - {maroon}, set(), "no mark at the first line's end")
+        self.click(notes[0], notes[1])
+        if not wait_until(lambda: maroon not in self.screenshot().colours(*notes), timeout=SLOW, step=0.2):
+            self.fail("the notes did not close")
+        # The notes took the focus with the click; closed, they leave it to
+        # the window, whose next key ends the saver.
+        self.assertIsNone(proc.poll())
+        self.key("a")
         self.assertEqual(self.wait_exit(proc), 0)
 
     def test_second_start_ends_at_once(self):
