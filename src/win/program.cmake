@@ -17,7 +17,7 @@ add_library(tavrel_win32 STATIC
   ${TAVREL_ROOT}/src/platform/win32/shortcut.cpp
   ${TAVREL_ROOT}/src/platform/win32/urlhandler.cpp
   ${TAVREL_ROOT}/src/platform/win32/winjpeg.cpp
-  ${TAVREL_ROOT}/src/platform/win32/winservices.cpp)
+  ${TAVREL_ROOT}/src/platform/win32/shelllink.cpp)
 target_link_libraries(tavrel_win32 PUBLIC tavrel_core tavrel_winfiles turbojpeg_win ole32 uuid shell32 shlwapi advapi32)
 
 # The window's pictures, compiled in as raw pixels.

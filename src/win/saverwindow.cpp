@@ -4,7 +4,6 @@
 #include "core/tileplan.h"
 #include "core/texts.h"
 #include "core/uitexts.h"
-#include "platform/win32/winservices.h"
 #include "platform/win32/wintext.h"
 #include "win/look.h"
 #include "win/setupdialog.h"

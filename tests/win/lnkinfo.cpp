@@ -1,7 +1,7 @@
 // Test helper: prints a shell link's target, arguments, working folder and
 // icon, one per line, through the same reader the program's tests trust;
 // exit code 1 when the file is no readable link.
-#include "platform/win32/winservices.h"
+#include "platform/win32/shelllink.h"
 #include "platform/win32/wintext.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 
 #include "core/errors.h"
 #include "platform/paths.h"
-#include "platform/win32/winservices.h"
+#include "platform/win32/shelllink.h"
 
 namespace tavrel {
 

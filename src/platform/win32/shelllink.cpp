@@ -1,4 +1,4 @@
-#include "platform/win32/winservices.h"
+#include "platform/win32/shelllink.h"
 
 #include "platform/win32/wintext.h"
 
