@@ -8,6 +8,7 @@
 //
 // Usage: bench_waylandfloor <section.jpg> <delay ms> <step px>
 #include "core/layout.h"
+#include "yardstick.h"
 
 #include "xdg-shell-client.h"
 
@@ -33,33 +34,10 @@ namespace {
 
 constexpr int StripHeight = 297;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;   // XRGB, the shared buffer's layout
-};
+using tavrel::bench::Picture;
+using tavrel::bench::decode;
+using tavrel::bench::nowNs;
 
-bool decode(const char *path, Picture &p)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    tjhandle tj = tjInitDecompress();
-    int sub = 0, cs = 0;
-    bool ok = !bytes.empty() && tjDecompressHeader3(tj, bytes.data(), bytes.size(), &p.width, &p.height, &sub, &cs) == 0;
-    if (ok) {
-        p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
-        ok = tjDecompress2(tj, bytes.data(), bytes.size(), reinterpret_cast<unsigned char *>(p.pixels.data()), p.width,
-                           p.width * 4, p.height, TJPF_BGRX, 0) == 0;
-    }
-    tjDestroy(tj);
-    return ok;
-}
-
-long long nowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
 
 struct Client {
     wl_compositor *compositor = nullptr;

@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "core/settings.h"
 
+#include "support/settingsfile.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,7 @@ using tavrel::test::writeBytes;
 
 namespace {
 
-const char *const freshFile =
-    "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n";
+const char *const freshFile = tavrel::test::ShippedSettings;
 
 TEST(Settings, noFileChangesNothing)
 {

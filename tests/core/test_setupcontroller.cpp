@@ -8,6 +8,7 @@
 #include "core/setupcontroller.h"
 #include "core/uitexts.h"
 
+#include "support/settingsfile.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,7 @@ using tavrel::test::writeBytes;
 
 namespace {
 
-const char *const DesignFile =
-    "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n";
+const char *const DesignFile = tavrel::test::ShippedSettings;
 
 // The desktop as a row sets it up.
 struct Desktop {

@@ -8,6 +8,8 @@
 #include "platform/paths.h"
 #include "ui/widgets.h"
 
+#include "support/settingsfile.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -26,8 +28,7 @@ using namespace tavrel;
 namespace {
 
 // What an untouched dialog saves when there is no file.
-const char *const DesignFile =
-    "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n";
+const char *const DesignFile = tavrel::test::ShippedSettings;
 
 // The five check boxes in tab order as "0"/"1".
 QString ticks(const TSetupForm &d) {
