@@ -15,6 +15,9 @@ import time
 import unittest
 
 WAIT = 15.0          # seconds: the longest any single wait may take
+# seconds: a started program's first window, which under the sanitizers on a
+# machine busy with other builds has been seen to take longer than WAIT
+FIRST_WINDOW = 2 * WAIT
 PROGRAM = "Tavrel.scr"
 PROGRAM_FILES = ("Tavrel.scr", "tavrela.jpg", "tavrelb.jpg", "tavrel.png")
 SAVER_TITLE = "The Tavrel Veredidu"
@@ -268,7 +271,7 @@ class E2ETestCase(unittest.TestCase):
         """Starts the full-screen saver and waits until its window holds the
         keyboard focus, so that key presses reach it."""
         proc = self.start(*(args or ("/s",)))
-        win = self.wait_window(SAVER_TITLE, proc=proc)
+        win = self.wait_window(SAVER_TITLE, proc=proc, timeout=FIRST_WINDOW)
         self.wait_focus(win, proc)
         self.wait_picture()
         return proc, win
