@@ -169,8 +169,7 @@ std::string installProgramPath(const std::string &programDir)
     return programDir + "Tavrel.scr";
 }
 
-InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcome> outcome,
-                             const std::string &refusedTarget)
+InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcome> outcome)
 {
     if (!programFileExists)
         return {InstallAction::ShowInformation, uitext::ScrNotFound};
@@ -180,7 +179,6 @@ InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcom
     case InstallOutcome::NoDaemon: return {InstallAction::ShowInformation, NoScreenSaverDaemonMessage};
     case InstallOutcome::NoIdleProtocol: return {InstallAction::ShowInformation, NoIdleProtocolMessage};
     case InstallOutcome::NoIdleDaemon: return {InstallAction::ShowInformation, NoIdleDaemonMessage};
-    case InstallOutcome::Refused: return {InstallAction::ReportError, WriteError(refusedTarget).what()};
     case InstallOutcome::Installed: break;
     }
     return {InstallAction::Done, {}};

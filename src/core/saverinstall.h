@@ -124,11 +124,11 @@ inline constexpr const char *NoIdleDaemonMessage =
 // folder (`programDir` ends with its separator), whatever the running file is called.
 std::string installProgramPath(const std::string &programDir);
 
-// How handing the program file to the desktop went.
+// How handing the program file to the desktop went. A refusal is an error
+// the install throws (WriteError, naming what could not be written).
 enum class InstallOutcome {
     Installed,        // registered, and the desktop's screen-saver settings opened (or the idle daemon started)
     NoDaemon,         // no screen-saver program to hand it to; nothing written
-    Refused,          // the desktop refused the registration
     NoIdleProtocol,   // a Wayland desktop without idle notification; nothing written
     NoIdleDaemon,     // a Wayland desktop with it, but no swayidle; nothing written
 };
@@ -136,7 +136,6 @@ enum class InstallOutcome {
 enum class InstallAction {
     Install,           // hand installProgramPath() over, then ask again with the outcome
     ShowInformation,   // an "Information" box with `text`; nothing is started
-    ReportError,       // the program's error report with `text`
     Done,              // nothing more to do
 };
 struct InstallStep {
@@ -148,9 +147,7 @@ struct InstallStep {
 // install when the program file exists (a file, not a folder), else the
 // information that it is not found. Once the install was tried: the
 // information that no screen-saver program is installed (or, on Wayland, that
-// the desktop tells no idle time, or that swayidle is missing), or the error report
-// "Unable to write to <refusedTarget>" when the desktop refused it.
-InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcome> outcome = std::nullopt,
-                             const std::string &refusedTarget = {});
+// the desktop tells no idle time, or that swayidle is missing).
+InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcome> outcome = std::nullopt);
 
 } // namespace tavrel

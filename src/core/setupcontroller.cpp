@@ -118,8 +118,6 @@ void SetupController::installClicked()
     }
     if (step.action == InstallAction::ShowInformation)
         m_view.showInformation(step.text);
-    else if (step.action == InstallAction::ReportError)
-        m_view.showError(step.text);
 }
 
 } // namespace tavrel

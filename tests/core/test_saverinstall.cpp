@@ -191,11 +191,9 @@ TEST(InstallLabel, InstallsWhenTheProgramFileIsThereAndSaysWhyNot)
          InstallAction::ShowInformation, NoIdleProtocolMessage},
         {"Wayland without swayidle", true, InstallOutcome::NoIdleDaemon, InstallAction::ShowInformation,
          NoIdleDaemonMessage},
-        {"refused", true, InstallOutcome::Refused, InstallAction::ReportError,
-         "Unable to write to HKEY_CURRENT_USER\\Control Panel\\Desktop"},
     };
     for (const Case &c : cases) {
-        const InstallStep step = installLabelStep(c.fileExists, c.outcome, "HKEY_CURRENT_USER\\Control Panel\\Desktop");
+        const InstallStep step = installLabelStep(c.fileExists, c.outcome);
         EXPECT_EQ(step.action, c.action) << c.name;
         EXPECT_EQ(step.text, c.text) << c.name;
     }
