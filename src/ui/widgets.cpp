@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QtMath>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace tavrel {
 
@@ -147,18 +149,20 @@ TValueLabel::TValueLabel(const QString &text, QWidget *parent)
     : QWidget(parent), m_text(text), m_direct(this, [this](QPainter &p, const QRect &) { drawText(p); }) {
     // Opaque: a repaint every tick then needs nothing painted under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_direct.setFiller([this](QImage &band, const QRect &r) { return fillNumber(band, r); });
 }
 
 void TValueLabel::setText(const QString &text) {
     if (text == m_text)
         return;
+    const QRect area = changed(m_text, text);
     m_text = text;
-    if (!m_direct.draw(rect()))
-        update();
+    if (!area.isEmpty() && !m_direct.draw(area))
+        update(area);
 }
 
 void TValueLabel::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
         m_digits.ready = false;
     QWidget::changeEvent(event);
 }
@@ -171,26 +175,53 @@ void TValueLabel::resizeEvent(QResizeEvent *event) {
 void TValueLabel::prepareDigits() {
     m_digits = Digits();
     m_digits.ready = true;
-    const QString all = QStringLiteral("0123456789");
-    QTextLayout layout(all, font());
+    m_cells.clear();
+    // Every pair of digits once ("00", "01", ..., "99"), laid out as drawText
+    // lays out a number: the step from each digit to the next, kerning included.
+    QString pairs;
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b)
+            pairs += QString::number(10 * a + b).rightJustified(2, QLatin1Char('0'));
+    QTextLayout layout(pairs, font());
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 10)
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size())
         return;   // the digits need more than one font, or shaping joins them
     const QList<quint32> glyphs = runs[0].glyphIndexes();
     const QList<QPointF> places = runs[0].positions();
     m_digits.font = runs[0].rawFont();
-    const QList<QPointF> last = m_digits.font.advancesForGlyphIndexes({glyphs[9]}, QRawFont::SeparateAdvances);
-    for (int d = 0; d < 10; ++d) {
-        m_digits.glyph[d] = glyphs[d];
-        m_digits.advance[d] = d < 9 ? places[d + 1].x() - places[d].x() : last.value(0).x();
-    }
+    for (int a = 0; a < 10; ++a)
+        for (int b = 0; b < 10; ++b) {
+            const qsizetype i = 2 * (10 * a + b);
+            m_digits.glyph[b] = glyphs[i + 1];
+            m_digits.step[a][b] = places[i + 1].x() - places[i].x();
+        }
     // Where drawText puts the line in the control, and its baseline.
-    m_digits.origin = QFontMetricsF(font()).boundingRect(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, all).topLeft();
+    m_digits.origin = QFontMetricsF(font()).boundingRect(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, pairs).topLeft();
     m_digits.ascent = places[0].y() - line.y();
     m_digits.usable = true;
+}
+
+bool TValueLabel::isNumber(const QString &text) {
+    if (!m_digits.ready)
+        prepareDigits();
+    if (!m_digits.usable || text.isEmpty())
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+QList<qreal> TValueLabel::placesOf(const QString &number) const {
+    QList<qreal> xs;
+    xs.reserve(number.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        if (i > 0)
+            x += m_digits.step[number[i - 1].unicode() - '0'][number[i].unicode() - '0'];
+        xs.append(x);
+    }
+    return xs;
 }
 
 void TValueLabel::paintEvent(QPaintEvent *) {
@@ -198,33 +229,127 @@ void TValueLabel::paintEvent(QPaintEvent *) {
     drawText(p);
 }
 
-void TValueLabel::drawText(QPainter &p) {
+void TValueLabel::drawRun(QPainter &p, const QList<quint32> &glyphs, const QList<QPointF> &places) {
     p.fillRect(rect(), palette().color(QPalette::Window));
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    if (!m_digits.ready)
-        prepareDigits();
-    bool digits = m_digits.usable && !m_text.isEmpty();
-    for (const QChar c : m_text)
-        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!digits) {
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-        return;
-    }
-    QList<quint32> glyphs;
-    QList<QPointF> places;
-    qreal x = 0;
-    for (const QChar c : m_text) {
-        const int d = c.unicode() - '0';
-        glyphs.append(m_digits.glyph[d]);
-        places.append(QPointF(x, m_digits.ascent));
-        x += m_digits.advance[d];
-    }
     QGlyphRun run;
     run.setRawFont(m_digits.font);
     run.setGlyphIndexes(glyphs);
     run.setPositions(places);
     p.drawGlyphRun(m_digits.origin, run);
+}
+
+void TValueLabel::drawText(QPainter &p) {
+    if (!isNumber(m_text)) {
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+        return;
+    }
+    const QList<qreal> xs = placesOf(m_text);
+    QList<quint32> glyphs;
+    QList<QPointF> places;
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        glyphs.append(m_digits.glyph[m_text[i].unicode() - '0']);
+        places.append(QPointF(xs[i], m_digits.ascent));
+    }
+    drawRun(p, glyphs, places);
+}
+
+const TValueLabel::Cell *TValueLabel::cell(int d, qreal x) {
+    const int k = qMax(1, qRound(devicePixelRatioF()));
+    if (k != m_cellRatio) {
+        m_cells.clear();
+        m_cellRatio = k;
+    }
+    const quint64 key = (quint64(qint64(std::lround(x * 64))) << 4) | quint64(d);
+    if (const auto kept = m_cells.find(key); kept != m_cells.end())
+        return &kept->second;
+    if (m_cells.size() >= KeptCells)
+        return nullptr;
+    QImage canvas(size() * k, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(k);
+    QPainter p(&canvas);
+    drawRun(p, {m_digits.glyph[d]}, {QPointF(x, m_digits.ascent)});
+    p.end();
+    const QRgb background = palette().color(QPalette::Window).rgb();
+    Cell c;
+    c.left = canvas.width();
+    for (int row = 0; row < canvas.height(); ++row) {
+        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(row));
+        for (int col = 0; col < canvas.width(); ++col)
+            if (line[col] != background) {
+                c.left = std::min(c.left, col);
+                c.right = std::max(c.right, col + 1);
+            }
+    }
+    c.right = std::max(c.left, c.right);
+    c.pixels = canvas.copy(c.left, 0, c.right - c.left, canvas.height());
+    return &m_cells.emplace(key, std::move(c)).first->second;
+}
+
+bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
+    if (!isNumber(m_text))
+        return false;
+    const QList<qreal> xs = placesOf(m_text);
+    std::vector<const Cell *> cells;
+    cells.reserve(std::size_t(m_text.size()));
+    int reached = 0;
+    for (qsizetype i = 0; i < m_text.size(); ++i) {
+        const Cell *c = cell(m_text[i].unicode() - '0', xs[i]);
+        if (!c)
+            return false;
+        if (c->left < c->right) {
+            // Two digits' pixels in one column mix: only a painter draws that.
+            if (c->left < reached)
+                return false;
+            reached = c->right;
+        }
+        cells.push_back(c);
+    }
+    const int k = m_cellRatio;
+    if (band.width() != r.width() * k || band.height() != r.height() * k)
+        return false;
+    band.fill(palette().color(QPalette::Window).rgb());
+    const int x0 = r.left() * k, y0 = r.top() * k;
+    for (const Cell *c : cells) {
+        const int from = std::max(c->left, x0), to = std::min(c->right, x0 + band.width());
+        for (int row = 0; from < to && row < band.height(); ++row) {
+            const auto *src = reinterpret_cast<const QRgb *>(c->pixels.constScanLine(y0 + row)) + (from - c->left);
+            std::copy(src, src + (to - from), reinterpret_cast<QRgb *>(band.scanLine(row)) + (from - x0));
+        }
+    }
+    return true;
+}
+
+QRect TValueLabel::changed(const QString &from, const QString &to) {
+    if (!isNumber(from) || !isNumber(to))
+        return rect();
+    // A digit's place depends only on the digits before it: both numbers are
+    // the same up to the first digit that differs, and what differs lies
+    // within the columns of the digits from there on, in either.
+    qsizetype first = 0;
+    while (first < from.size() && first < to.size() && from[first] == to[first])
+        ++first;
+    int left = INT_MAX, right = INT_MIN;
+    for (const QString *text : {&from, &to}) {
+        const QList<qreal> xs = placesOf(*text);
+        for (qsizetype i = first; i < text->size(); ++i) {
+            const Cell *c = cell((*text)[i].unicode() - '0', xs[i]);
+            if (!c)
+                return rect();
+            if (c->left < c->right) {
+                left = std::min(left, c->left);
+                right = std::max(right, c->right);
+            }
+        }
+    }
+    if (left >= right)
+        return QRect();
+    const int k = m_cellRatio;
+    return QRect(left / k, 0, (right + k - 1) / k - left / k, height()) & rect();
 }
 
 TPicture::TPicture(QWidget *parent) : TClickLabel(parent) {}
@@ -371,19 +496,101 @@ void TMemo::mousePressEvent(QMouseEvent *event) {
 TScrollBar::TScrollBar(QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent), m_direct(this, [this](QPainter &p, const QRect &) { drawBar(p); }) {
     setFocusPolicy(Qt::StrongFocus);
+    m_direct.setFiller([this](QImage &band, const QRect &r) { return fillMove(band, r, sliderPosition()); });
 }
 
 // What QScrollBar's own paint event draws for a bar neither pressed nor under
 // the mouse, over the plain panel it lies on (the style leaves parts of it
 // to show through).
-void TScrollBar::drawBar(QPainter &p) {
+void TScrollBar::drawBar(QPainter &p, std::optional<int> value, QStyle::SubControls parts) {
     if (const QWidget *panel = parentWidget())
         p.fillRect(rect(), panel->palette().color(QPalette::Window));
     QStyleOptionSlider opt;
     initStyleOption(&opt);
-    opt.subControls = QStyle::SC_All;
+    if (value)
+        opt.sliderPosition = opt.sliderValue = *value;
+    opt.subControls = parts;
     opt.activeSubControls = QStyle::SC_None;
     style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+}
+
+void TScrollBar::composeAt(QImage &band, const QRect &r, const QRect &handle) const {
+    // Columns [from, to) of the bar come from the handle's piece, the rest from the bar without it.
+    const int from = handle.left() - HandleMargin, to = handle.right() + 1 + HandleMargin;
+    const int left = r.left(), right = r.right() + 1;
+    const int pieceFrom = std::clamp(from, left, right), pieceTo = std::clamp(to, left, right);
+    for (int row = 0; row < r.height(); ++row) {
+        const auto *groove = reinterpret_cast<const QRgb *>(m_groove.constScanLine(r.top() + row));
+        const auto *piece = reinterpret_cast<const QRgb *>(m_handlePiece.constScanLine(r.top() + row)) - from;
+        auto *out = reinterpret_cast<QRgb *>(band.scanLine(row)) - left;
+        std::copy(groove + left, groove + pieceFrom, out + left);
+        std::copy(piece + pieceFrom, piece + pieceTo, out + pieceFrom);
+        std::copy(groove + pieceTo, groove + right, out + pieceTo);
+    }
+}
+
+int TScrollBar::valueAt(int travelled) const {
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), travelled, m_span);
+}
+
+void TScrollBar::preparePieces() {
+    m_pieces = Pieces::Unusable;
+    const int range = maximum() - minimum();
+    if (!m_linear || range < 8)
+        return;
+    const auto drawn = [this](int value, QStyle::SubControls parts) {
+        QImage image(size(), QImage::Format_RGB32);
+        QPainter p(&image);
+        drawBar(p, value, parts);
+        return image;
+    };
+    const int middle = minimum() + range / 2;
+    const QRect handle = handleAt(middle);
+    if (handle.left() - HandleMargin < 0 || handle.right() + 1 + HandleMargin > width())
+        return;
+    m_groove = drawn(middle, QStyle::SC_All & ~QStyle::SubControls(QStyle::SC_ScrollBarSlider));
+    m_handlePiece = drawn(middle, QStyle::SC_All)
+                        .copy(handle.left() - HandleMargin, 0, handle.width() + 2 * HandleMargin, height());
+    // The pieces stand for the style only where they give its pixels: checked
+    // from one end of the range to the other.
+    for (const int value : {valueAt(EndClearance), minimum() + range / 5, minimum() + range / 3, middle + 1,
+                            maximum() - range / 4, valueAt(m_span - EndClearance)}) {
+        QImage composed(size(), QImage::Format_RGB32);
+        composeAt(composed, rect(), handleAt(value));
+        if (composed != styleBar(value))
+            return;
+    }
+    m_pieces = Pieces::Usable;
+}
+
+QImage TScrollBar::styleBar(int value) {
+    QImage image(size(), QImage::Format_RGB32);
+    QPainter p(&image);
+    drawBar(p, value);
+    return image;
+}
+
+QImage TScrollBar::piecedBar(int value) {
+    QImage image(size(), QImage::Format_RGB32);
+    return fillMove(image, rect(), value) ? image : QImage();
+}
+
+bool TScrollBar::fillMove(QImage &band, const QRect &r, int value) {
+    // At an end of the range the style draws that end's arrow as off: the
+    // pieces, drawn in the middle, do not have it.
+    if (value <= minimum() || value >= maximum() || band.size() != r.size() || devicePixelRatioF() != 1)
+        return false;
+    const QRect handle = handleAt(value);   // maps the bar again if it changed
+    // Next to an end the handle's edge meets the arrow's: the style draws that.
+    const int travelled = handle.left() - m_first.left();
+    if (travelled < EndClearance || travelled > m_span - EndClearance)
+        return false;
+    if (m_pieces == Pieces::Unknown)
+        preparePieces();
+    if (m_pieces != Pieces::Usable)
+        return false;
+    composeAt(band, r, handle);
+    return true;
 }
 
 QRect TScrollBar::styleHandle(int value) const {
@@ -404,6 +611,7 @@ QRect TScrollBar::handleAt(int value) {
         m_first = styleHandle(minimum());
         m_span = styleHandle(maximum()).x() - m_first.x();
         m_mapped = true;
+        m_pieces = Pieces::Unknown;
     }
     if (!m_linear)
         return styleHandle(value);
@@ -445,6 +653,17 @@ void TScrollBar::resizeEvent(QResizeEvent *event) {
 void TScrollBar::changeEvent(QEvent *event) {
     m_mapped = false;
     QScrollBar::changeEvent(event);
+}
+
+// The style may show the focus: the pieces are drawn again.
+void TScrollBar::focusInEvent(QFocusEvent *event) {
+    m_mapped = false;
+    QScrollBar::focusInEvent(event);
+}
+
+void TScrollBar::focusOutEvent(QFocusEvent *event) {
+    m_mapped = false;
+    QScrollBar::focusOutEvent(event);
 }
 
 void TScrollBar::keyPressEvent(QKeyEvent *event) {

@@ -9,8 +9,13 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QRawFont>
 #include <QWidget>
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "core/controlhit.h"
 #include "core/design.h"
@@ -92,14 +97,36 @@ private:
         bool ready = false, usable = false;
         QRawFont font;
         quint32 glyph[10] = {};
-        qreal advance[10] = {};
+        // From a digit's place to the next one's, by the two digits: the
+        // first one's advance and any kerning of the pair.
+        qreal step[10][10] = {};
         QPointF origin;   // top-left of the text line in the control
         qreal ascent = 0;
     };
+    // One digit drawn alone at one place: its pixels from column `left` to
+    // `right` of the control (device pixels), the rest being the background.
+    // Where no digit's pixels reach into the next one's columns, a number is
+    // put together from these with no painter.
+    struct Cell {
+        int left = 0, right = 0;
+        QImage pixels;
+    };
     void prepareDigits();
+    bool isNumber(const QString &text);
     void drawText(QPainter &p);
+    void drawRun(QPainter &p, const QList<quint32> &glyphs, const QList<QPointF> &places);
+    // The x of each digit of a number, as drawText places them.
+    QList<qreal> placesOf(const QString &number) const;
+    // The digit `d` at `x`, drawn when first needed; null when too many are kept.
+    const Cell *cell(int d, qreal x);
+    bool fillNumber(QImage &band, const QRect &r);
+    // The part of the control that differs between two texts.
+    QRect changed(const QString &from, const QString &to);
     QString m_text;
     Digits m_digits;
+    int m_cellRatio = 0;   // device pixels to a control pixel the cells were drawn at
+    std::unordered_map<quint64, Cell> m_cells;   // by digit and x in 64ths of a pixel
+    static constexpr std::size_t KeptCells = 512;
     DirectDraw m_direct;
 };
 
@@ -197,14 +224,39 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 public:
     // The handle's place for `value`: as the style computes it, and as the
     // bar finds it on each change of value (from the style's places at the two
     // ends of the range, without asking the style again).
     QRect styleHandle(int value) const;
     QRect handleAt(int value);
+    // The bar with its handle at `value` as the style draws it, and as a move
+    // of the handle puts it together (null where it leaves that to the style).
+    QImage styleBar(int value);
+    QImage piecedBar(int value);
 private:
-    void drawBar(QPainter &p);
+    // The bar as Qt paints it, or with the handle at `value`, or only some of
+    // its parts.
+    void drawBar(QPainter &p, std::optional<int> value = {}, QStyle::SubControls parts = QStyle::SC_All);
+    // A moved handle is put together from two pictures drawn once: the bar
+    // without its handle, and the handle with the margin round it, from a
+    // drawing with the handle in the middle. Used only where that gives, at
+    // several places along the bar, exactly the pixels the style draws.
+    bool fillMove(QImage &band, const QRect &r, int value);
+    void preparePieces();
+    // Fills `band` with the part `r` of the bar with its handle at `handle`.
+    void composeAt(QImage &band, const QRect &r, const QRect &handle) const;
+    enum class Pieces { Unknown, Usable, Unusable };
+    Pieces m_pieces = Pieces::Unknown;   // Unknown again whenever the bar is mapped again
+    QImage m_groove;          // the whole bar without the handle, device pixels
+    QImage m_handlePiece;     // the handle and HandleMargin columns each side, device pixels
+    QRect m_pieceHandle;      // where the handle was in that drawing
+    static constexpr int HandleMargin = 1;    // the style shades a column each side of the handle
+    static constexpr int EndClearance = 3;    // pixels of travel from an end left to the style
+    // The first value whose handle has travelled `travelled` pixels.
+    int valueAt(int travelled) const;
     QRect m_paintedHandle;   // the handle as the last repaint drew it
     int m_paintedEnds = -1;  // the ends of the range the value was at then: 1 the minimum, 2 the maximum
     DirectDraw m_direct;

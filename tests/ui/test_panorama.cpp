@@ -338,18 +338,29 @@ private slots:
         QVERIFY(onScreen == title);
     }
 
-    // The position label draws a number from glyphs placed once, not laid
-    // out on every tick: the pixels must be those of the text drawn plainly.
-    // On X11 they are read back from the screen, where the caption strip
-    // covers the label's top row.
+    // The position label draws a number from glyphs placed once, or puts it
+    // together from digits drawn once at each place, redrawing only from the
+    // first digit that changed: after each text in turn the pixels must be
+    // those of the text drawn plainly. The texts step as the ticks do, across
+    // every change of length, at every place, and to and from a text that is
+    // not a number. On X11 they are read back from the screen, where the
+    // caption strip covers the label's top row.
     void thePositionLabelDrawsWhatPlainTextDraws()
     {
         TSaverForm &f = make();
         TValueLabel *label = f.Label4;
         const int covered = onX11() ? qMax(0, f.Image3->geometry().bottom() + 1 - label->y()) * m_scale : 0;
-        for (const QString &text : {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
-                                   QStringLiteral("31550"), QStringLiteral("9081726354"),
-                                   QStringLiteral("scroll position")}) {
+        QStringList texts = {QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("13867"),
+                             QStringLiteral("13871"), QStringLiteral("13875"), QStringLiteral("19999"),
+                             QStringLiteral("20003"), QStringLiteral("31550"), QStringLiteral("9081726354"),
+                             QStringLiteral("scroll position"), QStringLiteral("4"), QStringLiteral("1234567890"),
+                             QStringLiteral("1234567891"), QStringLiteral("8234567891")};
+        for (const QString &number : {QStringLiteral("9"), QStringLiteral("99"), QStringLiteral("999"),
+                                      QStringLiteral("9999")})
+            texts << number << QString::number(number.toInt() + 1) << number;
+        for (int d = 0; d <= 9; ++d)   // each digit at each place of five
+            texts << QString(5, QLatin1Char('0' + d)) << QStringLiteral("%1%1%1%1%1").arg((d + 3) % 10);
+        for (const QString &text : texts) {
             label->setText(text);
             QImage drawn;
             if (onX11()) {
@@ -386,6 +397,35 @@ private slots:
             for (int v = bar->minimum(); v <= bar->maximum(); ++v)
                 if (bar->handleAt(v) != bar->styleHandle(v))
                     QFAIL(qPrintable(QStringLiteral("value %1, width %2").arg(v).arg(width)));
+        }
+    }
+
+    // A move of the handle is put together from pieces drawn once: at every
+    // place of the handle, in the window's layout and after a resize, the
+    // bar must be the one the style draws. Only a few places next to the
+    // ends, where the handle meets an arrow, are left to the style.
+    void theScrollBarsMovesGiveTheStylesPixels()
+    {
+        TSaverForm &f = make();
+        TScrollBar *bar = f.ScrollBar1;
+        if (bar->devicePixelRatioF() != 1)
+            QSKIP("on a denser screen Qt paints every move of the handle");
+        for (const int width : {bar->width(), 333}) {
+            bar->resize(width, bar->height());
+            const int first = bar->handleAt(bar->minimum()).left(), last = bar->handleAt(bar->maximum()).left();
+            QRect before;
+            for (int v = bar->minimum(); v <= bar->maximum(); ++v) {
+                const QRect handle = bar->handleAt(v);
+                if (handle == before)
+                    continue;   // the same pixels as the value before
+                before = handle;
+                const QImage pieced = bar->piecedBar(v);
+                const bool nearAnEnd = handle.left() < first + 5 || handle.left() > last - 5;
+                if (pieced.isNull() && !nearAnEnd)
+                    QFAIL(qPrintable(QStringLiteral("value %1, width %2: left to the style").arg(v).arg(width)));
+                if (!pieced.isNull() && pieced != bar->styleBar(v))
+                    QFAIL(qPrintable(QStringLiteral("value %1, width %2: pixels differ").arg(v).arg(width)));
+            }
         }
     }
 
