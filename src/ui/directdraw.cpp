@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -23,6 +24,50 @@ bool wholeRatio(qreal ratio)
 {
     return ratio >= 1 && std::floor(ratio) == ratio;
 }
+
+// Counts the changes that can move a control or what lies over it: a control
+// shown, hidden, moved, resized, restacked, added or taken away anywhere in
+// the program. What a control shows of itself is worked out again only after
+// one, not on every tick.
+class LayoutWatch final : public QObject {
+public:
+    static std::uint64_t generation()
+    {
+        static QPointer<LayoutWatch> watch;
+        if (!watch && QCoreApplication::instance()) {
+            watch = new LayoutWatch(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+            ++s_generation;   // a new watch has seen nothing yet
+        }
+        return s_generation;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::ParentChange:
+            ++s_generation;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static inline std::uint64_t s_generation = 0;
+};
 
 } // namespace
 
@@ -70,8 +115,11 @@ X11Surface *DirectDraw::surface()
     return m_surface.get();
 }
 
-QRegion DirectDraw::shown() const
+QRegion DirectDraw::shown()
 {
+    const std::uint64_t now = LayoutWatch::generation();
+    if (m_shownValid && m_shownGeneration == now)
+        return m_shown;
     QRegion region(m_control->rect());
     const QWidget *w = m_control;
     while (!w->isWindow() && w->parentWidget()) {
@@ -87,6 +135,9 @@ QRegion DirectDraw::shown() const
         }
         w = parent;
     }
+    m_shown = region;
+    m_shownGeneration = now;
+    m_shownValid = true;
     return region;
 }
 
@@ -105,7 +156,7 @@ X11Surface *DirectDraw::ready()
 bool DirectDraw::draw(const QRect &area)
 {
     X11Surface *s = ready();
-    if (!s)
+    if (!s || (m_ratioOneOnly && m_ratio != 1))
         return false;
     const int k = m_ratio;
     for (const QRect &r : QRegion(area & m_control->rect()) & shown()) {

@@ -19,6 +19,7 @@
 #include <QRegion>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     // pixels: a plain copy costs a fraction of a painter's set-up.
     using Filler = std::function<bool(QImage &band, const QRect &r)>;
     void setFiller(Filler fill) { m_fill = std::move(fill); }
+    // Only where a control pixel is a device pixel; elsewhere draw() says no.
+    void setRatioOneOnly() { m_ratioOneOnly = true; }
     ~DirectDraw() override;
 
     // The control may be drawn straight into its window.
@@ -66,13 +69,18 @@ private:
     // when drawing straight is off or the control is not shown.
     X11Surface *ready();
     // The control's rectangle less what the window's controls stacked over it
-    // cover, in its coordinates.
-    QRegion shown() const;
+    // cover, in its coordinates; kept until a control is shown, hidden,
+    // moved, resized or restacked.
+    QRegion shown();
+    QRegion m_shown;
+    std::uint64_t m_shownGeneration = 0;
+    bool m_shownValid = false;
 
     QWidget *m_control;
     Painter m_draw;
     Filler m_fill;
     bool m_active = false;
+    bool m_ratioOneOnly = false;
     int m_ratio = 1;   // device pixels to a control pixel, at the last draw
     QPoint m_origin;   // the control's top-left in its window, at the last draw
     std::unique_ptr<X11Surface> m_surface;

@@ -155,8 +155,36 @@ TValueLabel::TValueLabel(const QString &text, QWidget *parent)
 void TValueLabel::setText(const QString &text) {
     if (text == m_text)
         return;
-    const QRect area = changed(m_text, text);
+    // The new number's cells, the columns it differs in from the old one, then the drawing.
+    std::vector<const Cell *> cells;
+    const bool number = isNumber(text) && cellsOf(text, cells);
+    QRect area = rect();
+    if (number && isNumber(m_text) && m_textCells.size() == std::size_t(m_text.size())) {
+        // A digit's place depends only on the digits before it: both numbers
+        // are the same up to the first digit that differs, and what differs
+        // lies within the columns of the digits from there on, in either.
+        qsizetype first = 0;
+        while (first < m_text.size() && first < text.size() && m_text[first] == text[first])
+            ++first;
+        int left = INT_MAX, right = INT_MIN;
+        for (const auto *digits : {&m_textCells, &cells})
+            for (std::size_t i = std::size_t(first); i < digits->size(); ++i)
+                if (const Cell *c = (*digits)[i]; c->left < c->right) {
+                    left = std::min(left, c->left);
+                    right = std::max(right, c->right);
+                }
+        const int k = m_cellRatio;
+        area = left < right ? QRect(left / k, 0, (right + k - 1) / k - left / k, height()) & rect() : QRect();
+    }
     m_text = text;
+    m_textCells = std::move(cells);
+    m_textPieced = number;
+    int reached = 0;
+    for (const Cell *c : m_textCells)
+        if (c->left < c->right) {
+            m_textPieced = m_textPieced && c->left >= reached;   // two digits' edges would mix
+            reached = c->right;
+        }
     if (!area.isEmpty() && !m_direct.draw(area))
         update(area);
 }
@@ -176,6 +204,8 @@ void TValueLabel::prepareDigits() {
     m_digits = Digits();
     m_digits.ready = true;
     m_cells.clear();
+    m_textCells.clear();
+    m_textPieced = false;
     // Every pair of digits once ("00", "01", ..., "99"), laid out as drawText
     // lays out a number: the step from each digit to the next, kerning included.
     QString pairs;
@@ -259,16 +289,12 @@ void TValueLabel::drawText(QPainter &p) {
 }
 
 const TValueLabel::Cell *TValueLabel::cell(int d, qreal x) {
-    const int k = qMax(1, qRound(devicePixelRatioF()));
-    if (k != m_cellRatio) {
-        m_cells.clear();
-        m_cellRatio = k;
-    }
     const quint64 key = (quint64(qint64(std::lround(x * 64))) << 4) | quint64(d);
     if (const auto kept = m_cells.find(key); kept != m_cells.end())
         return &kept->second;
     if (m_cells.size() >= KeptCells)
         return nullptr;
+    const int k = m_cellRatio;
     QImage canvas(size() * k, QImage::Format_RGB32);
     canvas.setDevicePixelRatio(k);
     QPainter p(&canvas);
@@ -290,31 +316,35 @@ const TValueLabel::Cell *TValueLabel::cell(int d, qreal x) {
     return &m_cells.emplace(key, std::move(c)).first->second;
 }
 
-bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
-    if (!isNumber(m_text))
-        return false;
-    const QList<qreal> xs = placesOf(m_text);
-    std::vector<const Cell *> cells;
-    cells.reserve(std::size_t(m_text.size()));
-    int reached = 0;
-    for (qsizetype i = 0; i < m_text.size(); ++i) {
-        const Cell *c = cell(m_text[i].unicode() - '0', xs[i]);
+bool TValueLabel::cellsOf(const QString &number, std::vector<const Cell *> &cells) {
+    const int k = qMax(1, qRound(devicePixelRatioF()));
+    if (k != m_cellRatio) {
+        m_cells.clear();
+        m_textCells.clear();
+        m_cellRatio = k;
+    }
+    cells.clear();
+    cells.reserve(std::size_t(number.size()));
+    qreal x = 0;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const int d = number[i].unicode() - '0';
+        if (i > 0)
+            x += m_digits.step[number[i - 1].unicode() - '0'][d];
+        const Cell *c = cell(d, x);
         if (!c)
             return false;
-        if (c->left < c->right) {
-            // Two digits' pixels in one column mix: only a painter draws that.
-            if (c->left < reached)
-                return false;
-            reached = c->right;
-        }
         cells.push_back(c);
     }
+    return true;
+}
+
+bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
     const int k = m_cellRatio;
-    if (band.width() != r.width() * k || band.height() != r.height() * k)
+    if (!m_textPieced || band.width() != r.width() * k || band.height() != r.height() * k)
         return false;
     band.fill(palette().color(QPalette::Window).rgb());
     const int x0 = r.left() * k, y0 = r.top() * k;
-    for (const Cell *c : cells) {
+    for (const Cell *c : m_textCells) {
         const int from = std::max(c->left, x0), to = std::min(c->right, x0 + band.width());
         for (int row = 0; from < to && row < band.height(); ++row) {
             const auto *src = reinterpret_cast<const QRgb *>(c->pixels.constScanLine(y0 + row)) + (from - c->left);
@@ -322,34 +352,6 @@ bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
         }
     }
     return true;
-}
-
-QRect TValueLabel::changed(const QString &from, const QString &to) {
-    if (!isNumber(from) || !isNumber(to))
-        return rect();
-    // A digit's place depends only on the digits before it: both numbers are
-    // the same up to the first digit that differs, and what differs lies
-    // within the columns of the digits from there on, in either.
-    qsizetype first = 0;
-    while (first < from.size() && first < to.size() && from[first] == to[first])
-        ++first;
-    int left = INT_MAX, right = INT_MIN;
-    for (const QString *text : {&from, &to}) {
-        const QList<qreal> xs = placesOf(*text);
-        for (qsizetype i = first; i < text->size(); ++i) {
-            const Cell *c = cell((*text)[i].unicode() - '0', xs[i]);
-            if (!c)
-                return rect();
-            if (c->left < c->right) {
-                left = std::min(left, c->left);
-                right = std::max(right, c->right);
-            }
-        }
-    }
-    if (left >= right)
-        return QRect();
-    const int k = m_cellRatio;
-    return QRect(left / k, 0, (right + k - 1) / k - left / k, height()) & rect();
 }
 
 TPicture::TPicture(QWidget *parent) : TClickLabel(parent) {}
@@ -497,6 +499,7 @@ TScrollBar::TScrollBar(QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent), m_direct(this, [this](QPainter &p, const QRect &) { drawBar(p); }) {
     setFocusPolicy(Qt::StrongFocus);
     m_direct.setFiller([this](QImage &band, const QRect &r) { return fillMove(band, r, sliderPosition()); });
+    m_direct.setRatioOneOnly();
 }
 
 // What QScrollBar's own paint event draws for a bar neither pressed nor under
@@ -578,7 +581,8 @@ QImage TScrollBar::piecedBar(int value) {
 bool TScrollBar::fillMove(QImage &band, const QRect &r, int value) {
     // At an end of the range the style draws that end's arrow as off: the
     // pieces, drawn in the middle, do not have it.
-    if (value <= minimum() || value >= maximum() || band.size() != r.size() || devicePixelRatioF() != 1)
+    // A band of the size of `r` in device pixels: a control pixel is a device pixel.
+    if (value <= minimum() || value >= maximum() || band.size() != r.size())
         return false;
     const QRect handle = handleAt(value);   // maps the bar again if it changed
     // Next to an end the handle's edge meets the arrow's: the style draws that.
@@ -637,8 +641,8 @@ void TScrollBar::sliderChange(SliderChange change) {
         const QRect changed = endsChanged ? rect() : before.united(handle).adjusted(-2, -2, 2, 2);
         // On a screen of a higher density the style's shading, drawn on a
         // scaled picture of its own, comes out a shade apart from Qt's
-        // painting: there Qt paints it.
-        if (isSliderDown() || underMouse() || devicePixelRatioF() != 1 || !m_direct.draw(changed))
+        // painting: there Qt paints it (setRatioOneOnly).
+        if (isSliderDown() || underMouse() || !m_direct.draw(changed))
             update(changed);
         return;
     }

@@ -119,13 +119,15 @@ private:
     QList<qreal> placesOf(const QString &number) const;
     // The digit `d` at `x`, drawn when first needed; null when too many are kept.
     const Cell *cell(int d, qreal x);
+    // The cells of a number's digits, in order; false where one is not kept.
+    bool cellsOf(const QString &number, std::vector<const Cell *> &cells);
     bool fillNumber(QImage &band, const QRect &r);
-    // The part of the control that differs between two texts.
-    QRect changed(const QString &from, const QString &to);
     QString m_text;
     Digits m_digits;
     int m_cellRatio = 0;   // device pixels to a control pixel the cells were drawn at
     std::unordered_map<quint64, Cell> m_cells;   // by digit and x in 64ths of a pixel
+    std::vector<const Cell *> m_textCells;   // the text's, where it is a number whose cells are kept
+    bool m_textPieced = false;   // ... and no two of its digits share a column
     static constexpr std::size_t KeptCells = 512;
     DirectDraw m_direct;
 };
