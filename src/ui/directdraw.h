@@ -50,6 +50,8 @@ public:
 
     // The control may be drawn straight into its window.
     bool active() const { return m_active; }
+    // Device pixels to a control pixel at the last drawing; 0 before one.
+    int ratio() const { return m_surface ? m_ratio : 0; }
     // Draws `r` now, where the control shows. False when it cannot now (no
     // window yet, or drawing straight is off): the caller asks for a repaint.
     bool draw(const QRect &r);

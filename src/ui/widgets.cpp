@@ -317,7 +317,8 @@ const TValueLabel::Cell *TValueLabel::cell(int d, qreal x) {
 }
 
 bool TValueLabel::cellsOf(const QString &number, std::vector<const Cell *> &cells) {
-    const int k = qMax(1, qRound(devicePixelRatioF()));
+    // The ratio the last direct drawing found saves asking the screen on every tick.
+    const int k = m_direct.ratio() > 0 ? m_direct.ratio() : qMax(1, qRound(devicePixelRatioF()));
     if (k != m_cellRatio) {
         m_cells.clear();
         m_textCells.clear();
