@@ -119,9 +119,31 @@ class WineSession(unittest.TestCase):
 
     def start_saver(self):
         proc = self.wine(self.program, "/s")
-        self.wait_window(SAVER_TITLE, proc)
+        window = self.wait_window(SAVER_TITLE, proc)
         self.wait_picture()
+        self.wait_pointer_held(window)
         return proc
+
+    def wait_pointer_held(self, window):
+        """Gives the saver's window the X focus and waits until Wine holds the
+        pointer for it; only then is a click sure to reach the saver.
+
+        Windows makes the saver the foreground window as it starts. Under Wine
+        the X focus comes with the first click, and Wine then confines the
+        pointer to a window that fills the screen: it maps an input-only window
+        over the whole screen and grabs the pointer there. During that click
+        openbox holds the pointer frozen while it hands over the focus, so
+        Wine's grab can fail; its input-only window then stays mapped over the
+        saver and takes the click, which reaches no Windows window at all. Given
+        the focus first, Wine takes the pointer while no button is down."""
+        self.x("xdotool", "windowactivate", "--sync", str(window))
+
+        def held():
+            out = self.x("xdotool", "getmouselocation", "--shell", check=False)
+            under = [line.split("=", 1)[1] for line in out.splitlines() if line.startswith("WINDOW=")]
+            return under and "Class: InputOnly" in self.x("xwininfo", "-id", under[0], check=False)
+        if not wait_until(held, timeout=SLOW, step=0.2):
+            self.fail("Wine never took the pointer for the saver's window")
 
     def steady_screenshot(self):
         """A screenshot once the screen has stopped changing: two shots in a
