@@ -115,7 +115,7 @@ X11Surface *DirectDraw::surface()
     return m_surface.get();
 }
 
-QRegion DirectDraw::shown()
+const QRegion &DirectDraw::shown()
 {
     const std::uint64_t now = LayoutWatch::generation();
     if (m_shownValid && m_shownGeneration == now)
@@ -138,7 +138,7 @@ QRegion DirectDraw::shown()
     m_shown = region;
     m_shownGeneration = now;
     m_shownValid = true;
-    return region;
+    return m_shown;
 }
 
 X11Surface *DirectDraw::ready()
@@ -159,7 +159,11 @@ bool DirectDraw::draw(const QRect &area)
     if (!s || (m_ratioOneOnly && m_ratio != 1))
         return false;
     const int k = m_ratio;
-    for (const QRect &r : QRegion(area & m_control->rect()) & shown()) {
+    // Mostly nothing lies over the control: one rectangle, no region to build.
+    const QRegion &visible = shown();
+    const QRegion parts = visible.rectCount() == 1 ? QRegion() : QRegion(area & m_control->rect()) & visible;
+    const QRect whole = visible.rectCount() == 1 ? area & visible.boundingRect() : QRect();
+    const auto drawPart = [&](const QRect &r) {
         // Drawn in bands of whole columns through one buffer the control
         // keeps: a tick's few columns cost no allocation, and drawing all of a
         // wide control at once holds no picture of all of it.
@@ -177,7 +181,11 @@ bool DirectDraw::draw(const QRect &area)
             }
             s->put(image, (m_origin + band.topLeft()) * k);
         }
-    }
+    };
+    if (!whole.isEmpty())
+        drawPart(whole);
+    for (const QRect &r : parts)
+        drawPart(r);
     m_unsent = true;
     return true;
 }
@@ -201,7 +209,9 @@ bool DirectDraw::scroll(const QRect &area, int dx)
     if (!m_active)
         return false;
     const QRect r = area & m_control->rect();
-    if (!(QRegion(r) - shown()).isEmpty())
+    const QRegion &visible = shown();
+    const bool open = visible.rectCount() == 1 ? visible.boundingRect().contains(r) : (QRegion(r) - visible).isEmpty();
+    if (!open)
         return false;   // a control over part of it: the pixels under it are not the picture's
     X11Surface *s = ready();
     if (!s)

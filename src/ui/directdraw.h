@@ -73,7 +73,7 @@ private:
     // The control's rectangle less what the window's controls stacked over it
     // cover, in its coordinates; kept until a control is shown, hidden,
     // moved, resized or restacked.
-    QRegion shown();
+    const QRegion &shown();
     QRegion m_shown;
     std::uint64_t m_shownGeneration = 0;
     bool m_shownValid = false;
