@@ -2,13 +2,19 @@
 
 #include "core/saverstate.h"
 
+#include <QTimerEvent>
+
 #include <climits>
 
 namespace tavrel {
 
-SaverTimer::SaverTimer(QObject *parent) : QObject(parent) {
-    m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, &SaverTimer::timeout);
+SaverTimer::SaverTimer(QObject *parent) : QObject(parent) {}
+
+void SaverTimer::timerEvent(QTimerEvent *event) {
+    if (event->timerId() == m_timer.timerId())
+        emit timeout();
+    else
+        QObject::timerEvent(event);
 }
 
 void SaverTimer::setEnabled(bool on) {
@@ -30,8 +36,7 @@ void SaverTimer::restart() {
     // QTimer takes int milliseconds; a longer interval would wrap into a short one.
     if (!timerTicks(m_enabled, m_interval) || m_interval > static_cast<std::uint32_t>(INT_MAX))
         return;
-    m_timer.setTimerType(m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    m_timer.start(static_cast<int>(m_interval));
+    m_timer.start(static_cast<int>(m_interval), m_interval < 100 ? Qt::PreciseTimer : Qt::CoarseTimer, this);
 }
 
 } // namespace tavrel

@@ -8,8 +8,8 @@
 //    (weeks) never tick in practice rather than wrapping into a short one;
 //  - ticks missed while the thread is busy are not made up.
 // fire() is the seam through which tests deliver a tick without waiting.
+#include <QBasicTimer>
 #include <QObject>
-#include <QTimer>
 #include <cstdint>
 
 namespace tavrel {
@@ -31,10 +31,15 @@ public:
 signals:
     void timeout();
 
+protected:
+    // The tick straight from the loop's timer event: a QTimer would pass it
+    // on through a signal of its own first, on every tick.
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void restart();
 
-    QTimer m_timer;
+    QBasicTimer m_timer;
     std::uint32_t m_interval = 0;
     bool m_enabled = false;
 };
