@@ -26,8 +26,8 @@ bool wholeRatio(qreal ratio)
 }
 
 // Counts the changes that can move a control or what lies over it: a control
-// shown, hidden, moved, resized, restacked, added or taken away anywhere in
-// the program. What a control shows of itself is worked out again only after
+// shown, hidden, moved, resized, restacked, added or taken away, a window
+// made anew or moved to another screen, anywhere in the program. What a control shows of itself is worked out again only after
 // one, not on every tick.
 class LayoutWatch final : public QObject {
 public:
@@ -56,6 +56,8 @@ protected:
         case QEvent::ChildAdded:
         case QEvent::ChildRemoved:
         case QEvent::ParentChange:
+        case QEvent::WinIdChange:
+        case QEvent::ScreenChangeInternal:
             ++s_generation;
             break;
         default:
@@ -143,14 +145,22 @@ const QRegion &DirectDraw::shown()
 
 X11Surface *DirectDraw::ready()
 {
-    if (!m_active || !m_control->isVisible())
-        return nullptr;
-    X11Surface *s = surface();
-    if (s) {
-        m_ratio = int(m_control->devicePixelRatioF());
-        m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+    // Whether the control shows, its window, place and ratio change only
+    // with an event the layout watch counts.
+    const std::uint64_t now = LayoutWatch::generation();
+    if (m_readyValid && m_readyGeneration == now)
+        return m_active ? m_ready : nullptr;
+    m_ready = nullptr;
+    if (m_active && m_control->isVisible()) {
+        m_ready = surface();
+        if (m_ready) {
+            m_ratio = int(m_control->devicePixelRatioF());
+            m_origin = m_control->mapTo(m_control->window(), QPoint(0, 0));
+        }
     }
-    return s;
+    m_readyGeneration = now;
+    m_readyValid = true;
+    return m_ready;
 }
 
 bool DirectDraw::draw(const QRect &area)

@@ -74,6 +74,9 @@ private:
     // cover, in its coordinates; kept until a control is shown, hidden,
     // moved, resized or restacked.
     const QRegion &shown();
+    X11Surface *m_ready = nullptr;   // what ready() found, until the layout changes
+    std::uint64_t m_readyGeneration = 0;
+    bool m_readyValid = false;
     QRegion m_shown;
     std::uint64_t m_shownGeneration = 0;
     bool m_shownValid = false;
