@@ -156,8 +156,10 @@ void TValueLabel::setText(const QString &text) {
     if (text == m_text)
         return;
     // The new number's cells, the columns it differs in from the old one, then the drawing.
-    std::vector<const Cell *> cells;
-    const bool number = isNumber(text) && cellsOf(text, cells);
+    std::vector<Placed> cells;
+    const bool number = isNumber(text);
+    if (number)
+        cellsOf(text, cells);
     QRect area = rect();
     if (number && isNumber(m_text) && m_textCells.size() == std::size_t(m_text.size())) {
         // A digit's place depends only on the digits before it: both numbers
@@ -169,21 +171,22 @@ void TValueLabel::setText(const QString &text) {
         int left = INT_MAX, right = INT_MIN;
         for (const auto *digits : {&m_textCells, &cells})
             for (std::size_t i = std::size_t(first); i < digits->size(); ++i)
-                if (const Cell *c = (*digits)[i]; c->left < c->right) {
-                    left = std::min(left, c->left);
-                    right = std::max(right, c->right);
+                if (const Placed &c = (*digits)[i]; c.left() < c.right()) {
+                    left = std::min(left, c.left());
+                    right = std::max(right, c.right());
                 }
         const int k = m_cellRatio;
+        left = std::max(left, 0);
         area = left < right ? QRect(left / k, 0, (right + k - 1) / k - left / k, height()) & rect() : QRect();
     }
     m_text = text;
     m_textCells = std::move(cells);
     m_textPieced = number;
-    int reached = 0;
-    for (const Cell *c : m_textCells)
-        if (c->left < c->right) {
-            m_textPieced = m_textPieced && c->left >= reached;   // two digits' edges would mix
-            reached = c->right;
+    int reached = INT_MIN;
+    for (const Placed &c : m_textCells)
+        if (c.left() < c.right()) {
+            m_textPieced = m_textPieced && c.left() >= reached;   // two digits' edges would mix
+            reached = c.right();
         }
     if (!area.isEmpty() && !m_direct.draw(area))
         update(area);
@@ -206,6 +209,7 @@ void TValueLabel::prepareDigits() {
     m_cells.clear();
     m_textCells.clear();
     m_textPieced = false;
+    m_cellRatio = 0;   // cells and their margin made anew for the font
     // Every pair of digits once ("00", "01", ..., "99"), laid out as drawText
     // lays out a number: the step from each digit to the next, kerning included.
     QString pairs;
@@ -232,6 +236,7 @@ void TValueLabel::prepareDigits() {
     m_digits.origin = QFontMetricsF(font()).boundingRect(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, pairs).topLeft();
     m_digits.ascent = places[0].y() - line.y();
     m_digits.usable = true;
+    m_background = palette().color(QPalette::Window).rgb();
 }
 
 bool TValueLabel::isNumber(const QString &text) {
@@ -288,41 +293,59 @@ void TValueLabel::drawText(QPainter &p) {
     drawRun(p, glyphs, places);
 }
 
-const TValueLabel::Cell *TValueLabel::cell(int d, qreal x) {
-    const quint64 key = (quint64(qint64(std::lround(x * 64))) << 4) | quint64(d);
-    if (const auto kept = m_cells.find(key); kept != m_cells.end())
-        return &kept->second;
-    if (m_cells.size() >= KeptCells)
-        return nullptr;
+TValueLabel::Placed TValueLabel::place(int d, qreal x) {
+    // The place in 64ths of a device pixel, as the painter takes it: the
+    // whole pixels and the fraction.
     const int k = m_cellRatio;
-    QImage canvas(size() * k, QImage::Format_RGB32);
-    canvas.setDevicePixelRatio(k);
-    QPainter p(&canvas);
-    drawRun(p, {m_digits.glyph[d]}, {QPointF(x, m_digits.ascent)});
-    p.end();
-    const QRgb background = palette().color(QPalette::Window).rgb();
-    Cell c;
-    c.left = canvas.width();
-    for (int row = 0; row < canvas.height(); ++row) {
-        const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(row));
-        for (int col = 0; col < canvas.width(); ++col)
-            if (line[col] != background) {
-                c.left = std::min(c.left, col);
-                c.right = std::max(c.right, col + 1);
-            }
+    const qint64 at64 = std::llround((m_digits.origin.x() + x) * k * 64);
+    const int whole = int(at64 >= 0 ? at64 / 64 : (at64 - 63) / 64);
+    const int fraction = int(at64 - qint64(whole) * 64);
+    const int key = fraction * 10 + d;
+    auto kept = m_cells.find(key);
+    if (kept == m_cells.end()) {
+        // Drawn `m_cellMargin` device pixels in from the left of a picture
+        // wide enough for the glyph and its overhang on either side: the
+        // same fraction, moved by whole pixels only (an exact shift).
+        const int width = 4 * m_cellMargin;
+        QImage canvas(width, height() * k, QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(k);
+        canvas.fill(m_background);
+        QPainter p(&canvas);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        QGlyphRun run;
+        run.setRawFont(m_digits.font);
+        run.setGlyphIndexes({m_digits.glyph[d]});
+        run.setPositions({QPointF(x - qreal(whole - m_cellMargin) / k, m_digits.ascent)});
+        p.drawGlyphRun(m_digits.origin, run);
+        p.end();
+        Cell c;
+        c.left = canvas.width();
+        for (int row = 0; row < canvas.height(); ++row) {
+            const auto *line = reinterpret_cast<const QRgb *>(canvas.constScanLine(row));
+            for (int col = 0; col < canvas.width(); ++col)
+                if (line[col] != m_background) {
+                    c.left = std::min(c.left, col);
+                    c.right = std::max(c.right, col + 1);
+                }
+        }
+        c.right = std::max(c.left, c.right);
+        c.pixels = canvas.copy(c.left, 0, c.right - c.left, canvas.height());
+        c.left -= m_cellMargin;
+        c.right -= m_cellMargin;
+        kept = m_cells.emplace(key, std::move(c)).first;
     }
-    c.right = std::max(c.left, c.right);
-    c.pixels = canvas.copy(c.left, 0, c.right - c.left, canvas.height());
-    return &m_cells.emplace(key, std::move(c)).first->second;
+    return Placed{&kept->second, whole};
 }
 
-bool TValueLabel::cellsOf(const QString &number, std::vector<const Cell *> &cells) {
+void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells) {
     // The ratio the last direct drawing found saves asking the screen on every tick.
     const int k = m_direct.ratio() > 0 ? m_direct.ratio() : qMax(1, qRound(devicePixelRatioF()));
     if (k != m_cellRatio) {
         m_cells.clear();
         m_textCells.clear();
         m_cellRatio = k;
+        m_cellMargin = qMax(8, qCeil(QFontMetricsF(font()).height() * k));
     }
     cells.clear();
     cells.reserve(std::size_t(number.size()));
@@ -331,24 +354,20 @@ bool TValueLabel::cellsOf(const QString &number, std::vector<const Cell *> &cell
         const int d = number[i].unicode() - '0';
         if (i > 0)
             x += m_digits.step[number[i - 1].unicode() - '0'][d];
-        const Cell *c = cell(d, x);
-        if (!c)
-            return false;
-        cells.push_back(c);
+        cells.push_back(place(d, x));
     }
-    return true;
 }
 
 bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
     const int k = m_cellRatio;
     if (!m_textPieced || band.width() != r.width() * k || band.height() != r.height() * k)
         return false;
-    band.fill(palette().color(QPalette::Window).rgb());
+    band.fill(m_background);
     const int x0 = r.left() * k, y0 = r.top() * k;
-    for (const Cell *c : m_textCells) {
-        const int from = std::max(c->left, x0), to = std::min(c->right, x0 + band.width());
+    for (const Placed &c : m_textCells) {
+        const int from = std::max(c.left(), x0), to = std::min(c.right(), x0 + band.width());
         for (int row = 0; from < to && row < band.height(); ++row) {
-            const auto *src = reinterpret_cast<const QRgb *>(c->pixels.constScanLine(y0 + row)) + (from - c->left);
+            const auto *src = reinterpret_cast<const QRgb *>(c.cell->pixels.constScanLine(y0 + row)) + (from - c.left());
             std::copy(src, src + (to - from), reinterpret_cast<QRgb *>(band.scanLine(row)) + (from - x0));
         }
     }

@@ -103,13 +103,21 @@ private:
         QPointF origin;   // top-left of the text line in the control
         qreal ascent = 0;
     };
-    // One digit drawn alone at one place: its pixels from column `left` to
-    // `right` of the control (device pixels), the rest being the background.
-    // Where no digit's pixels reach into the next one's columns, a number is
-    // put together from these with no painter.
+    // One digit drawn alone: its pixels from column `left` to `right` (device
+    // pixels, from the whole pixel its place falls in), the rest being the
+    // background. Drawn once for each fraction of a pixel a place can fall
+    // on: a glyph moved by whole pixels comes out the same. Where no digit's
+    // pixels reach into the next one's columns, a number is put together from
+    // these with no painter.
     struct Cell {
         int left = 0, right = 0;
         QImage pixels;
+    };
+    struct Placed {   // a cell at a place: its column 0 is the control's column `at`
+        const Cell *cell = nullptr;
+        int at = 0;
+        int left() const { return at + cell->left; }
+        int right() const { return at + cell->right; }
     };
     void prepareDigits();
     bool isNumber(const QString &text);
@@ -117,18 +125,19 @@ private:
     void drawRun(QPainter &p, const QList<quint32> &glyphs, const QList<QPointF> &places);
     // The x of each digit of a number, as drawText places them.
     QList<qreal> placesOf(const QString &number) const;
-    // The digit `d` at `x`, drawn when first needed; null when too many are kept.
-    const Cell *cell(int d, qreal x);
-    // The cells of a number's digits, in order; false where one is not kept.
-    bool cellsOf(const QString &number, std::vector<const Cell *> &cells);
+    // The digit `d` at `x`, its cell drawn when first needed.
+    Placed place(int d, qreal x);
+    // The cells of a number's digits, in order.
+    void cellsOf(const QString &number, std::vector<Placed> &cells);
     bool fillNumber(QImage &band, const QRect &r);
     QString m_text;
     Digits m_digits;
+    QRgb m_background = 0;
     int m_cellRatio = 0;   // device pixels to a control pixel the cells were drawn at
-    std::unordered_map<quint64, Cell> m_cells;   // by digit and x in 64ths of a pixel
-    std::vector<const Cell *> m_textCells;   // the text's, where it is a number whose cells are kept
+    int m_cellMargin = 0;  // device pixels left of a cell's place in its drawing
+    std::unordered_map<int, Cell> m_cells;   // by digit and the place's 64ths of a pixel: at most 640
+    std::vector<Placed> m_textCells;   // the text's, where it is a number
     bool m_textPieced = false;   // ... and no two of its digits share a column
-    static constexpr std::size_t KeptCells = 512;
     DirectDraw m_direct;
 };
 
