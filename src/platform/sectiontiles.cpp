@@ -620,6 +620,7 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
     std::vector<unsigned char> rowBuffer;
     // After the first pass the file is known sound: later ones decode only
     // the intervals over their tiles, or stop each row at the tiles' right edge.
+    m_spliced.store(false, std::memory_order_release);
     if (m_checked && !m_rewritten && !m_intervals.empty()) {
         std::vector<unsigned char> stream;
         int origin = 0;
@@ -629,8 +630,10 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
             in.size = stream.size();
             target.origin = origin;
             int readError = 0;
-            if (runPass(in, left - origin, right - left, sink, message, readError, rowBuffer))
+            if (runPass(in, left - origin, right - left, sink, message, readError, rowBuffer)) {
+                m_spliced.store(true, std::memory_order_release);
                 return tiles;
+            }
             // Not the bytes indexed at the open: the pass below reads the file
             // as it is and deals with what it finds as every pass does.
             target.origin = 0;

@@ -84,8 +84,8 @@ public:
     bool decoding() const { return !m_done.load(std::memory_order_acquire); }
     // Whether the file's bytes are held in memory (for tests).
     bool holdsBytes();
-    // Whether passes decode only the restart intervals over their tiles (for tests).
-    bool splices() const { return !m_intervals.empty(); }
+    // Whether the last pass decoded only the restart intervals over its tiles (for tests).
+    bool lastPassSpliced() const { return m_spliced.load(std::memory_order_acquire); }
     // Whether the file is kept open (for tests).
     bool holdsFile() const { return m_file.fd() >= 0; }
     // Waits for the pass on the worker, if one runs.
@@ -147,6 +147,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_done{true};
     Tiles m_fresh;                              // the worker's result, read after wait()
+    mutable std::atomic<bool> m_spliced{false}; // of the last pass (for tests)
 };
 
 // The scale of `section`'s picture in the program folder `dir` for a screen
