@@ -64,7 +64,13 @@ int main(int argc, char **argv)
     std::vector<unsigned char> buffer3(static_cast<std::size_t>(pitch3) * h, 0);
     std::vector<unsigned char> buffer4(static_cast<std::size_t>(pitch4) * h, 0);
 
-    std::vector<double> floorMs, oursMs, floor32Ms, ours32Ms, qtMs, openMs, passMs;
+    std::vector<double> floorMs, oursMs, floor32Ms, ours32Ms, qtMs, openMs, passMs, openStreamedMs;
+    // One pass for the tiles a 1920-pixel view wants near the picture's start,
+    // middle and end (the first at 2000 px, clear of what the open holds): the
+    // columns left of a pass's tiles are what it may pass over.
+    constexpr int AtCount = 3;
+    const char *const atName[AtCount] = {"start", "middle", "end"};
+    std::vector<double> passAtMs[AtCount];
     for (int i = 0; i < repeats + 1; ++i) {   // round 0 warms the caches and is dropped
         auto t0 = Clock::now();
         if (tjDecompress2(tj, bytes.data(), bytes.size(), buffer3.data(), w, pitch3, h, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0)
@@ -101,7 +107,24 @@ int main(int argc, char **argv)
         t0 = Clock::now();
         tiles->ensure(later);
         const double pass = msSince(t0);
+        const int width = tiles->width();
         tiles.reset();
+        // The open the program makes: the file streamed, never held.
+        t0 = Clock::now();
+        tiles = tavrel::SectionTiles::open(path, 1, 0, 1905, tavrel::SectionTiles::Bytes::Streamed);
+        const double openStreamed = msSince(t0);
+        tiles.reset();
+        const int atLeft[AtCount] = {2000, width / 2 - 950, width - 1905};
+        double passAt[AtCount];
+        for (int k = 0; k < AtCount; ++k) {
+            // A section of its own for each, so no tile of another pass is held.
+            auto at = tavrel::SectionTiles::open(path, 1, 0, 1905, tavrel::SectionTiles::Bytes::AtOpen,
+                                                 tavrel::SectionTiles::FirstTiles::Shown);
+            const tavrel::TileSpan span = at->grid().wanted(atLeft[k], 1905);
+            t0 = Clock::now();
+            at->ensure(span);
+            passAt[k] = msSince(t0);
+        }
         if (!ok)
             return 1;
         if (i == 0)
@@ -113,6 +136,9 @@ int main(int argc, char **argv)
         qtMs.push_back(q);
         openMs.push_back(op);
         passMs.push_back(pass);
+        openStreamedMs.push_back(openStreamed);
+        for (int k = 0; k < AtCount; ++k)
+            passAtMs[k].push_back(passAt[k]);
     }
     tjDestroy(tj);
 
@@ -131,6 +157,9 @@ int main(int argc, char **argv)
     const double op = median(openMs), pass = median(passMs);
     std::printf("decode_tiles_open_ms: %.1f ms\n", op);
     std::printf("decode_tiles_pass_ms: %.1f ms\n", pass);
+    std::printf("decode_tiles_open_streamed_ms: %.1f ms\n", median(openStreamedMs));
+    for (int k = 0; k < AtCount; ++k)
+        std::printf("decode_tiles_pass_%s_ms: %.1f ms\n", atName[k], median(passAtMs[k]));
     std::printf("decode_tiles_open_vs_floor: %.3f ratio\n", op / f32);
     std::printf("decode_tiles_pass_vs_floor: %.3f ratio\n", pass / f32);
     return 0;

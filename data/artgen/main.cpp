@@ -7,6 +7,7 @@
 // draws every picture at 1x and at 2x (for screens of twice the pixel density:
 // the same drawing at twice the scale, named with "@2x" before the extension);
 // tavrel_artgen --look <file> draws a strip of crops along the panorama.
+#include "core/restartinterval.h"
 #include "core/texts.h"
 #include "platform/rawpicture.h"
 #include "embroider.h"
@@ -58,7 +59,8 @@ void saveRaw(const QImage &img, const QString &path) {
 }
 
 // Writes columns [x0, x1) of `img` as a baseline JPEG with optimised Huffman
-// tables, 4:2:2 sampling and a restart marker after every MCU row.
+// tables, 4:2:2 sampling and restart markers that cut every MCU row into equal
+// intervals (sectionRestartInterval).
 void writeJpeg(const QImage &img, int x0, int x1, const QString &path, int quality) {
     FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!out) fail(QString("cannot write %1").arg(path));
@@ -76,14 +78,15 @@ void writeJpeg(const QImage &img, int x0, int x1, const QString &path, int quali
     cinfo.optimize_coding = TRUE;
     cinfo.dct_method = JDCT_ISLOW;
     // Chroma halved across only (4:2:2: luma 2 x 1, chroma 1 x 1), never down,
-    // and a restart marker after every MCU row (8 pixel rows): the loader
-    // decodes a stretch of columns by skipping the rest of each row to its
-    // restart marker instead of decoding it.
+    // and a restart marker every few MCUs, the same number in each MCU row (8
+    // pixel rows): the loader decodes a stretch of columns from the intervals
+    // over it alone, or, where a row is one interval, by skipping the rest of
+    // each row to its restart marker.
     cinfo.comp_info[0].h_samp_factor = 2;
     cinfo.comp_info[0].v_samp_factor = 1;
     for (int i = 1; i < cinfo.num_components; ++i)
         cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    cinfo.restart_in_rows = 1;
+    cinfo.restart_interval = unsigned(tavrel::sectionRestartInterval((x1 - x0 + 15) / 16));
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(std::size_t(x1 - x0) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

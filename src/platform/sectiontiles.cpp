@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -70,7 +71,7 @@ NarrowPlan planNarrowing(const unsigned char *data, std::size_t size, int width)
 {
     NarrowPlan plan;
     std::size_t pos = 2;
-    unsigned maxH = 1, components = 0, interval = 0;
+    unsigned maxH = 1, maxV = 1, components = 0, interval = 0, height = 0;
     bool baseline = false;
     while (pos + 4 <= size && data[pos] == 0xFF) {
         const unsigned char marker = data[pos + 1];
@@ -85,8 +86,11 @@ NarrowPlan planNarrowing(const unsigned char *data, std::size_t size, int width)
             components = seg[5];
             if (length != 8 + 3 * std::size_t(components))
                 return plan;
-            for (unsigned c = 0; c < components; ++c)
+            for (unsigned c = 0; c < components; ++c) {
                 maxH = std::max(maxH, unsigned(seg[6 + 3 * c + 1] >> 4));
+                maxV = std::max(maxV, unsigned(seg[6 + 3 * c + 1] & 15));
+            }
+            height = readU16(seg + 1);
             plan.widthAt = pos + 4 + 3;
         } else if (marker == 0xDD && length == 4) {
             interval = readU16(seg);
@@ -103,11 +107,101 @@ NarrowPlan planNarrowing(const unsigned char *data, std::size_t size, int width)
         return plan;
     plan.mcuWidth = 8 * int(components == 1 ? 1 : maxH);
     plan.mcusPerRow = (width + plan.mcuWidth - 1) / plan.mcuWidth;
+    const int mcuHeight = 8 * int(components == 1 ? 1 : std::max(1u, maxV));
+    plan.mcuRows = (int(height) + mcuHeight - 1) / mcuHeight;
+    plan.interval = int(interval);
+    if (int(interval) < plan.mcusPerRow) {
+        plan.splits = plan.mcusPerRow % int(interval) == 0 && plan.mcuRows > 0;
+        return plan;
+    }
     if (int(interval) % plan.mcusPerRow != 0)
         return plan;
     plan.rowsPerInterval = int(interval) / plan.mcusPerRow;
     plan.possible = true;
     return plan;
+}
+
+// --- Spliced passes ---------------------------------------------------------
+//
+// Where the restart interval divides a row (the section files cut each row
+// into intervals of 9 MCUs), a pass for columns [left, right) needs, of each
+// MCU row, only the intervals over those columns: the DC prediction starts
+// afresh at each interval, so they decode alone. The pass hands the decoder
+// those intervals of every row as one stream (their restart markers numbered
+// anew, 0 to 7 in turn) behind the file's header with the frame width patched
+// to theirs; the bytes left of them are neither read nor decoded. The offsets
+// of the intervals are found once, by a byte scan of a file read whole without
+// a fault (0xFF in the data is always followed by a stuffed 0).
+//
+// The edge columns of a spliced picture are not a whole decode's (chroma
+// upsampling reads the neighbouring sample, which is not there): the pass's
+// CropMargin keeps its tiles two MCUs clear of them.
+
+// Finds the markers of the entropy-coded data fed in order, from its first
+// byte; `expected`: the intervals the frame must have.
+class IntervalScan {
+public:
+    explicit IntervalScan(std::size_t expected) : m_expected(expected) {}
+    // `data` holds the file's bytes from `offset`; false once the data is not
+    // as expected (then, or once done(), no more need be fed).
+    bool feed(const unsigned char *data, std::size_t size, std::size_t offset)
+    {
+        for (std::size_t i = 0; i < size && !m_done; ++i) {
+            if (!m_afterFF) {
+                const void *ff = std::memchr(data + i, 0xFF, size - i);
+                if (!ff)
+                    break;
+                i = std::size_t(static_cast<const unsigned char *>(ff) - data);
+                m_afterFF = true;
+                continue;
+            }
+            const unsigned char b = data[i];
+            if (b == 0xFF)   // a fill byte before a marker
+                continue;
+            m_afterFF = false;
+            if (b == 0x00)   // a stuffed data byte
+                continue;
+            if (offset + i > UINT32_MAX)
+                return m_failed = true, false;
+            m_ends.push_back(std::uint32_t(offset + i));
+            if (b >= 0xD0 && b <= 0xD7) {
+                // A restart marker: numbered 0 to 7 in turn, and one fewer than the intervals.
+                if (b - 0xD0 != int((m_ends.size() - 1) % 8) || m_ends.size() >= m_expected)
+                    return m_failed = true, false;
+            } else {
+                m_done = true;   // the marker after the scan
+            }
+        }
+        return !m_failed;
+    }
+    bool done() const { return m_done; }
+    // The ends of the intervals, or empty when the data did not have the expected ones.
+    std::vector<std::uint32_t> take()
+    {
+        if (m_failed || !m_done || m_ends.size() != m_expected)
+            return {};
+        return std::move(m_ends);
+    }
+
+private:
+    std::size_t m_expected;
+    std::vector<std::uint32_t> m_ends;
+    bool m_afterFF = false, m_done = false, m_failed = false;
+};
+
+// Reads `size` bytes at `offset` of `fd` whole; the errno of a refused read,
+// or -1 for a file shorter than that.
+int readAt(int fd, unsigned char *to, std::size_t size, std::size_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, to, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : -1;
+        to += n, size -= std::size_t(n), offset += std::size_t(n);
+    }
+    return 0;
 }
 
 // Where a pass reads the stream: an optional patched header, then the file's
@@ -376,7 +470,7 @@ std::unique_ptr<SectionTiles> SectionTiles::openStreamed(const std::string &path
     s->m_stamp = *stamp;
     s->m_file = std::move(file);
     const Narrowing plan = planNarrowing<Narrowing>(head.data(), head.size(), size.width());
-    if (plan.possible)   // the header later passes patch
+    if (plan.possible || plan.splits)   // the header later passes patch
         s->m_header.assign(head.begin(), head.begin() + std::ptrdiff_t(plan.scanStart));
     s->firstPass(viewLeft, viewWidth, first, plan);
     return s;
@@ -391,6 +485,76 @@ void SectionTiles::firstPass(int viewLeft, int viewWidth, FirstTiles first, cons
     m_tiles = decodeSpan(span);   // reads the whole stream: any fault is found here
     m_narrow = plan;
     m_checked = true;
+    indexIntervals();
+}
+
+void SectionTiles::indexIntervals()
+{
+    const Narrowing &plan = m_narrow;
+    if (!plan.splits || m_rewritten || (!m_bytes && m_header.empty()))
+        return;
+    // Every marker takes two bytes: a frame claiming more intervals than that
+    // cannot be this file's (and is not worth a scan).
+    const std::size_t expected = std::size_t(plan.mcuRows) * std::size_t(plan.mcusPerRow / plan.interval);
+    if (expected > m_size / 2)
+        return;
+    IntervalScan scan(expected);
+    if (m_bytes) {
+        scan.feed(m_bytes.get() + plan.scanStart, m_size - plan.scanStart, plan.scanStart);
+    } else {
+        // From the page cache: the open has just read the file.
+        std::vector<unsigned char> chunk(ChunkBytes);
+        for (std::size_t at = plan.scanStart; at < m_size && !scan.done(); at += ChunkBytes) {
+            const std::size_t n = std::min(ChunkBytes, m_size - at);
+            if (readAt(m_file.fd(), chunk.data(), n, at) != 0 || !scan.feed(chunk.data(), n, at))
+                return;
+        }
+        if (stampOf(m_file) != m_stamp)
+            return;   // not the bytes the open checked
+    }
+    m_intervals = scan.take();
+}
+
+bool SectionTiles::splice(int left, int right, std::vector<unsigned char> &stream, int &origin) const
+{
+    const Narrowing &plan = m_narrow;
+    const int perRow = plan.mcusPerRow / plan.interval;
+    const int columns = plan.interval * plan.mcuWidth;   // of an interval
+    const int j0 = std::max(0, left / columns), j1 = std::min(perRow - 1, (right - 1) / columns);
+    if (j1 < j0 || (j0 == 0 && j1 == perRow - 1))
+        return false;   // the whole width: a plain pass
+    origin = j0 * columns;
+    const unsigned char *ownHeader = m_bytes ? m_bytes.get() : m_header.data();
+    stream.assign(ownHeader, ownHeader + plan.scanStart);
+    writeU16(&stream[plan.widthAt], unsigned(std::min(m_width, (j1 + 1) * columns) - origin));
+    unsigned written = 0;   // intervals in the stream, numbering its restart markers
+    for (int r = 0; r < plan.mcuRows; ++r) {
+        const std::size_t first = std::size_t(r) * std::size_t(perRow) + std::size_t(j0);
+        const std::size_t last = first + std::size_t(j1 - j0);
+        const std::size_t from = first == 0 ? plan.scanStart : m_intervals[first - 1] + 1;
+        const std::size_t to = m_intervals[last] - 1;   // the 0xFF of the marker after them
+        if (to < from || to > m_size)
+            return false;
+        const std::size_t at = stream.size();
+        stream.resize(at + (to - from));
+        if (m_bytes)
+            std::memcpy(stream.data() + at, m_bytes.get() + from, to - from);
+        else if (readAt(m_file.fd(), stream.data() + at, to - from, from) != 0)
+            return false;   // the plain pass meets the fault and deals with it
+        for (std::size_t k = first; k < last; ++k) {
+            unsigned char *marker = stream.data() + at + (m_intervals[k] - from);
+            if (marker[-1] != 0xFF || (marker[0] & 0xF8) != 0xD0)
+                return false;   // not the bytes indexed
+            *marker = static_cast<unsigned char>(0xD0 + written++ % 8);
+        }
+        if (r + 1 < plan.mcuRows) {
+            stream.push_back(0xFF);
+            stream.push_back(static_cast<unsigned char>(0xD0 + written++ % 8));
+        }
+    }
+    stream.push_back(0xFF);
+    stream.push_back(JPEG_EOI);
+    return true;
 }
 
 std::optional<SectionTiles::Stamp> SectionTiles::stampOf(const JpegFile &file)
@@ -437,9 +601,11 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
     struct Target {
         Tiles *tiles;
         const TileGrid *grid;
-    } target{&tiles, &m_grid};
+        int origin;   // the picture column of the decoded picture's first
+    } target{&tiles, &m_grid, 0};
     RowSink sink{[](void *self, int y, const unsigned char *pixels, int rowLeft, int columns) {
                      auto *t = static_cast<Target *>(self);
+                     rowLeft += t->origin;
                      for (auto &[index, tile] : *t->tiles) {
                          // Always true for the bytes the open checked; a file
                          // rewritten in place since may be of another size.
@@ -452,8 +618,27 @@ SectionTiles::Tiles SectionTiles::decodeSpan(TileSpan span) const
                  &target};
     char message[JMSG_LENGTH_MAX];
     std::vector<unsigned char> rowBuffer;
-    // After the first pass the file is known sound: later ones stop each row
-    // at the tiles' right edge.
+    // After the first pass the file is known sound: later ones decode only
+    // the intervals over their tiles, or stop each row at the tiles' right edge.
+    m_spliced.store(false, std::memory_order_release);
+    if (m_checked && !m_rewritten && !m_intervals.empty()) {
+        std::vector<unsigned char> stream;
+        int origin = 0;
+        if (splice(left, right, stream, origin)) {
+            PassInput in;
+            in.bytes = stream.data();
+            in.size = stream.size();
+            target.origin = origin;
+            int readError = 0;
+            if (runPass(in, left - origin, right - left, sink, message, readError, rowBuffer)) {
+                m_spliced.store(true, std::memory_order_release);
+                return tiles;
+            }
+            // Not the bytes indexed at the open: the pass below reads the file
+            // as it is and deals with what it finds as every pass does.
+            target.origin = 0;
+        }
+    }
     std::vector<unsigned char> header;
     const Narrowing &plan = m_narrow;
     const unsigned char *ownHeader = m_bytes ? m_bytes.get() : m_header.empty() ? nullptr : m_header.data();

@@ -7,7 +7,10 @@
 // That first pass reads the whole entropy-coded stream (only the columns
 // asked for are transformed and converted), so it finds every fault a whole
 // decode would, with the same message; later passes over the same bytes in
-// cannot fail, and decode each row only as far as their tiles reach.
+// cannot fail. Where the file's restart intervals cut every MCU row alike
+// (the section files), a later pass reads and decodes only the intervals over
+// its tiles; where each row is one interval, it decodes each row only as far
+// as its tiles reach.
 // A file that changes or vanishes afterwards changes nothing. The pixels of a
 // tile are those of a whole decode of the file (RGB32).
 //
@@ -30,12 +33,14 @@
 
 #include <QImage>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavrel {
 
@@ -79,6 +84,8 @@ public:
     bool decoding() const { return !m_done.load(std::memory_order_acquire); }
     // Whether the file's bytes are held in memory (for tests).
     bool holdsBytes();
+    // Whether the last pass decoded only the restart intervals over its tiles (for tests).
+    bool lastPassSpliced() const { return m_spliced.load(std::memory_order_acquire); }
     // Whether the file is kept open (for tests).
     bool holdsFile() const { return m_file.fd() >= 0; }
     // Waits for the pass on the worker, if one runs.
@@ -95,9 +102,21 @@ private:
         bool possible = false;
         std::size_t scanStart = 0, widthAt = 0, intervalAt = 0;
         int mcuWidth = 0, mcusPerRow = 0, rowsPerInterval = 0;
+        int mcuRows = 0, interval = 0;   // MCU rows; MCUs per restart interval
+        bool splits = false;             // the interval divides a row: passes may splice
     };
+    // Where each restart interval of the scan ends: at(k) is the offset of
+    // the second byte of the marker after interval k (a restart marker, or
+    // the one ending the scan); its data is [at(k-1) + 1, at(k) - 1).
+    using IntervalEnds = std::vector<std::uint32_t>;
     // Decodes `span` (whole tiles) in one pass; throws LoadError.
     Tiles decodeSpan(TileSpan span) const;
+    // The stream of a pass for columns [left, right) made of the intervals
+    // over them only, with its picture's first column; false (and nothing
+    // spliced) where the file cannot give it.
+    bool splice(int left, int right, std::vector<unsigned char> &stream, int &origin) const;
+    // Indexes the intervals of a file read whole without a fault.
+    void indexIntervals();
     // A streamed section's file rewritten in place since the open: from then
     // on no pass trusts it.
     void checkStamp();
@@ -120,6 +139,7 @@ private:
     bool m_rewritten = false;                   // rewritten in place since: no pass trusts the bytes
     bool m_checked = false;                     // read whole once without a fault
     Narrowing m_narrow;                         // how later passes stop each row early
+    IntervalEnds m_intervals;                   // or splice the intervals they need (empty: they do not)
     QImage m_whole;                             // the picture (any other file)
     Tiles m_tiles;                              // held, by index
     bool m_followed = false;                    // follow() has named a view:
@@ -127,6 +147,7 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_done{true};
     Tiles m_fresh;                              // the worker's result, read after wait()
+    mutable std::atomic<bool> m_spliced{false}; // of the last pass (for tests)
 };
 
 // The scale of `section`'s picture in the program folder `dir` for a screen

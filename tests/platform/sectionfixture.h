@@ -7,15 +7,23 @@
 
 #include <jpeglib.h>
 
+#include "core/restartinterval.h"
+
 namespace tavrel::test {
 
 using Bytes = std::vector<unsigned char>;
 
+// Restart markers of encodeSection: as the section files have them
+// (sectionRestartInterval), one after every MCU row, or every given number of
+// MCUs (above 0).
+constexpr int RestartsAsSections = 0, RestartsPerRow = -1;
+
 // A picture written as the section files are: baseline, optimised Huffman
-// tables, 4:2:2, a restart marker after every MCU row (or progressive, for the
-// fallback). Noise over colour gradients, so chroma differs from column to
-// column and any upsampling fault at a tile edge shows.
-inline Bytes encodeSection(int w, int h, bool progressive = false, unsigned seed = 0)
+// tables, 4:2:2, restart markers cutting every MCU row into equal intervals
+// (or progressive, for the fallback). Noise over colour gradients, so chroma
+// differs from column to column and any upsampling fault at a tile edge shows.
+inline Bytes encodeSection(int w, int h, bool progressive = false, unsigned seed = 0,
+                           int restarts = RestartsAsSections)
 {
     std::mt19937 random(static_cast<unsigned>(w + h) + seed);
     std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
@@ -46,8 +54,10 @@ inline Bytes encodeSection(int w, int h, bool progressive = false, unsigned seed
         c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     if (progressive)
         jpeg_simple_progression(&c);
-    else
+    else if (restarts == RestartsPerRow)
         c.restart_in_rows = 1;
+    else
+        c.restart_interval = unsigned(restarts > 0 ? restarts : sectionRestartInterval((w + 15) / 16));
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = &rgb[std::size_t(c.next_scanline) * w * 3];

@@ -281,7 +281,7 @@ void expectPlainDecode(const Bytes &bytes, const QImage &image, QImage::Format f
 
 TEST_F(JpegLoader, SectionLikeFilesGiveThePixelsOfAPlainDecode)
 {
-    // Files written as the sections are (restart markers on MCU rows, 4:2:2)
+    // Files like the sections (restart markers, 4:2:2)
     // and their neighbours give exactly the pixels of a plain libjpeg-turbo
     // decode, with the loader's own pixel formats and flags.
     struct Case {

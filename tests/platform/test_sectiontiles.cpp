@@ -54,7 +54,76 @@ void expectVisibleTilesMatch(SectionTiles &s, const QImage &whole, int left, int
     }
 }
 
+// The tiles of `span` in `s` against the whole decode `whole`.
+void expectTilesMatch(SectionTiles &s, const QImage &whole, TileSpan span)
+{
+    const TileGrid &g = s.grid();
+    for (int t = span.first; t <= span.last; ++t) {
+        const QImage tile = s.tile(t);
+        ASSERT_EQ(tile.width(), g.tileRight(t) - g.tileLeft(t)) << "tile " << t;
+        for (int y = 0; y < tile.height(); ++y)
+            ASSERT_EQ(std::memcmp(tile.constScanLine(y), whole.constScanLine(y) + std::size_t(g.tileLeft(t)) * 4,
+                                  std::size_t(tile.width()) * 4),
+                      0)
+                << "tile " << t << " row " << y;
+    }
+}
+
 } // namespace
+
+// A pass decodes, of each MCU row, only the restart intervals over its tiles
+// where they cut every row alike, and the whole row (stopped early) where a
+// row is one interval; either way its tiles are a whole decode's, wherever
+// the pass lies against the intervals.
+TEST_F(SectionTilesTest, APassGivesTheWholeDecodesPixelsWhereverItLiesAgainstTheRestartIntervals)
+{
+    const struct {
+        const char *layout;
+        int width;
+        int restarts;   // encodeSection's
+        bool splices;
+    } layouts[] = {
+        // 32-column intervals: every pass (its tiles and 32 columns either
+        // side) starts and ends on an interval's edge.
+        {"two MCUs an interval: passes start and end on interval edges", 4000, 2, true},
+        {"nine MCUs an interval (as section A): passes start and end inside them", 4032, 9, true},
+        {"as the sections, the last MCU half wide: the last interval narrower", 4040, RestartsAsSections, true},
+        {"as the sections, a prime count of MCUs a row: one interval a row", 16 * 251, RestartsAsSections, false},
+        {"one restart marker a row", 4000, RestartsPerRow, false},
+    };
+    // Tiles of 256 columns: 16 of them in each picture.
+    const struct {
+        const char *where;
+        TileSpan span;
+    } passes[] = {
+        {"from the first column", {0, 2}},
+        {"near the start", {1, 3}},
+        {"one tile in the middle", {7, 7}},
+        {"the middle", {5, 10}},
+        {"to the last column", {13, 15}},
+        {"the last tile", {15, 15}},
+    };
+    for (const auto &l : layouts)
+        for (const auto bytes : {SectionTiles::Bytes::AtOpen, SectionTiles::Bytes::Streamed}) {
+            SCOPED_TRACE(std::string(l.layout)
+                         + (bytes == SectionTiles::Bytes::AtOpen ? ", bytes at the open" : ", streamed open"));
+            const std::string path = write("s.jpg", encodeSection(l.width, 40, false, 0, l.restarts));
+            const QImage whole = loadJpeg(path, QImage::Format_RGB32);
+            for (const auto &p : passes) {
+                SCOPED_TRACE(p.where);
+                // Opened showing one column at the far end from the pass, so
+                // the pass decodes all its tiles.
+                const int view = p.span.first < 8 ? l.width - 1 : 0;
+                auto s = SectionTiles::open(path, 1, view, 1, bytes, SectionTiles::FirstTiles::Shown);
+                ASSERT_EQ(s->grid().tileCount(), 16);
+                ASSERT_FALSE(s->holds(p.span.first));
+                ASSERT_FALSE(s->holds(p.span.last));
+                s->ensure(p.span);
+                EXPECT_EQ(s->lastPassSpliced(), l.splices);
+                expectTilesMatch(*s, whole, p.span);
+            }
+        }
+}
 
 TEST_F(SectionTilesTest, TilesCarryTheWholeDecodesPixelsEverywhereAtBothScales)
 {
@@ -91,6 +160,14 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
     Bytes corrupt = good;
     for (std::size_t i = good.size() - 400; i < good.size() - 300; i += 2)
         corrupt[i] = 0xFF, corrupt[i + 1] = static_cast<unsigned char>(0xC0 + i % 8);
+    // A restart marker of the last row numbered out of turn: the intervals
+    // would still be found where the markers are.
+    Bytes renumbered = good;
+    for (std::size_t i = good.size() - 400; i > 0; --i)
+        if (renumbered[i - 1] == 0xFF && renumbered[i] >= 0xD0 && renumbered[i] <= 0xD7) {
+            renumbered[i] = static_cast<unsigned char>(0xD0 + (renumbered[i] - 0xD0 + 3) % 8);
+            break;
+        }
     const struct {
         const char *fault;
         std::string path;
@@ -98,6 +175,7 @@ TEST_F(SectionTilesTest, FaultsAreReportedWhenTheSectionOpensAsAWholeDecodeRepor
         {"missing", m_dir + "/none.jpg"},
         {"truncated", write("truncated.jpg", truncated)},
         {"corrupt near the end", write("corrupt.jpg", corrupt)},
+        {"a restart marker out of turn", write("renumbered.jpg", renumbered)},
         {"not a JPEG", write("text.jpg", {'h', 'i', '\n'})},
     };
     for (const auto &c : cases) {
