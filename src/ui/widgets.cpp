@@ -360,8 +360,13 @@ void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells) {
 
 bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
     const int k = m_cellRatio;
-    if (!m_textPieced || band.width() != r.width() * k || band.height() != r.height() * k)
+    // After a resize or a change of font or colours the cells are of the old
+    // label until the text is laid out again: the painter draws it.
+    if (!m_textPieced || !m_digits.ready || band.width() != r.width() * k || band.height() != r.height() * k)
         return false;
+    for (const Placed &c : m_textCells)
+        if (c.left() < c.right() && c.cell->pixels.height() < (r.bottom() + 1) * k)
+            return false;
     band.fill(m_background);
     const int x0 = r.left() * k, y0 = r.top() * k;
     for (const Placed &c : m_textCells) {

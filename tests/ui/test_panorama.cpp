@@ -13,6 +13,7 @@
 #include "../platform/sectionfixture.h"
 
 #include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include <QWindow>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 using namespace tavrel;
 
@@ -131,8 +133,6 @@ class TestPanorama : public QObject {
             QVERIFY(view->drawsStraight());
         QCOMPARE(view->section()->scale(), m_scale);
         const int k = m_scale;
-        const QImage onScreen = shown(view);
-        QCOMPARE(onScreen.size(), view->size() * k);   // the screen's own pixels
         // The picture part from the whole decode; the rest of the strip as
         // the panel paints itself.
         const QImage &whole = view->Tag == 0 ? m_wholeA : m_wholeB;
@@ -142,16 +142,33 @@ class TestPanorama : public QObject {
         f.Panel4->render(&panel, QPoint(), QRegion(view->geometry()), {});
         const int offset = -view->left() * k;   // view column x shows section column x + offset
         const QRect skip(hidden.topLeft() * k, hidden.size() * k);
-        for (int y = 0; y < onScreen.height(); ++y)
-            for (int x = 0; x < onScreen.width(); ++x)
-                if (onScreen.pixel(x, y) != (picture.contains(x, y) ? whole.pixel(x + offset, y) : panel.pixel(x, y)) &&
-                    !skip.contains(x, y))
-                    QFAIL(qPrintable(QStringLiteral("%1 (position %2, section %3): pixel %4,%5 differs")
-                                         .arg(where)
-                                         .arg(f.ScrollBar1->value())
-                                         .arg(view->Tag ? "B" : "A")
-                                         .arg(x)
-                                         .arg(y)));
+        // The first pixel that differs, if any.
+        const auto differs = [&](const QImage &onScreen) -> std::optional<QPoint> {
+            for (int y = 0; y < onScreen.height(); ++y)
+                for (int x = 0; x < onScreen.width(); ++x)
+                    if (onScreen.pixel(x, y) != (picture.contains(x, y) ? whole.pixel(x + offset, y) : panel.pixel(x, y)) &&
+                        !skip.contains(x, y))
+                        return QPoint(x, y);
+            return std::nullopt;
+        };
+        // No tick comes while this waits: what the X server has still to say
+        // (a stretch it could not fill, an exposure) may arrive late on a
+        // busy machine, but a pixel left wrong stays wrong.
+        QImage onScreen = shown(view);
+        QCOMPARE(onScreen.size(), view->size() * k);   // the screen's own pixels
+        std::optional<QPoint> bad = differs(onScreen);
+        QDeadlineTimer deadline(10000);
+        while (bad && !deadline.hasExpired()) {
+            onScreen = shown(view);
+            bad = differs(onScreen);
+        }
+        if (bad)
+            QFAIL(qPrintable(QStringLiteral("%1 (position %2, section %3): pixel %4,%5 differs")
+                                 .arg(where)
+                                 .arg(f.ScrollBar1->value())
+                                 .arg(view->Tag ? "B" : "A")
+                                 .arg(bad->x())
+                                 .arg(bad->y())));
     }
 
     // The scroll bar on the screen is the one Qt paints for its value: its
