@@ -311,13 +311,7 @@ TValueLabel::Placed TValueLabel::place(int d, qreal x) {
         canvas.setDevicePixelRatio(k);
         canvas.fill(m_background);
         QPainter p(&canvas);
-        p.setPen(palette().color(QPalette::WindowText));
-        p.setFont(font());
-        QGlyphRun run;
-        run.setRawFont(m_digits.font);
-        run.setGlyphIndexes({m_digits.glyph[d]});
-        run.setPositions({QPointF(x - qreal(whole - m_cellMargin) / k, m_digits.ascent)});
-        p.drawGlyphRun(m_digits.origin, run);
+        drawRun(p, {m_digits.glyph[d]}, {QPointF(x - qreal(whole - m_cellMargin) / k, m_digits.ascent)});
         p.end();
         Cell c;
         c.left = canvas.width();
