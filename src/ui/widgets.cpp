@@ -343,13 +343,9 @@ void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells) {
     }
     cells.clear();
     cells.reserve(std::size_t(number.size()));
-    qreal x = 0;
-    for (qsizetype i = 0; i < number.size(); ++i) {
-        const int d = number[i].unicode() - '0';
-        if (i > 0)
-            x += m_digits.step[number[i - 1].unicode() - '0'][d];
-        cells.push_back(place(d, x));
-    }
+    const QList<qreal> xs = placesOf(number);   // where drawText puts each digit
+    for (qsizetype i = 0; i < number.size(); ++i)
+        cells.push_back(place(number[i].unicode() - '0', xs[i]));
 }
 
 bool TValueLabel::fillNumber(QImage &band, const QRect &r) {
