@@ -100,20 +100,19 @@ step switch_stall_2x env QT_SCALE_FACTOR=2 "$B/bench_window" stall "$PROG" 10 2x
 step rss_mb_2x env QT_SCALE_FACTOR=2 "$B/bench_window" rss "$PROG" 40 2x
 
 # --- The real program under Xvfb ----------------------------------------------
-# CPU time of a program plus the X server over CPU_SECONDS (both from
-# /proc/<pid>/stat), the program started beforehand by the caller.
+# CPU time of a program plus the X server over CPU_SECONDS (each process's own
+# CPU clock, to the nanosecond: bench/cputime.py), the program started
+# beforehand by the caller.
 # Beside them, the program's context switches (all its threads, voluntary and
 # not): each one is a wake-up of the processor.
 cpu_sample() {   # pid -> prints processor seconds (program, X server) and switches
-    local pid=$1 p0 x0 p1 x1 c0 c1
-    ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+    local pid=$1 cpu c0 c1
     switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
     sleep 3   # start-up and the first section load are not part of the sample
-    p0=$(ticks "$pid") && x0=$(ticks "$XPID") && c0=$(switches "$pid") || return 1
-    sleep "$CPU_SECONDS"
-    p1=$(ticks "$pid") && x1=$(ticks "$XPID") && c1=$(switches "$pid") || return 1
-    awk -v a="$((p1 - p0))" -v x="$((x1 - x0))" -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.3f %.3f %d\n", a / hz, x / hz, c }'
+    c0=$(switches "$pid") || return 1
+    cpu=$(python3 "$ROOT/bench/cputime.py" "$CPU_SECONDS" "$pid" "$XPID") || return 1
+    c1=$(switches "$pid") || return 1
+    echo "$cpu $((c1 - c0))"
 }
 stop() {
     kill "$@" 2>/dev/null || true

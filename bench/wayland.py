@@ -25,16 +25,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "tests", "e2e"), os.path.join(HERE, "..", "tests", "wayland")]
 
+from cputime import cpu_seconds  # noqa: E402
 from harness import end_process, wait_until  # noqa: E402
 from swayharness import HEADLESS1, SwaySession  # noqa: E402
 
 STRIP = 64
-
-
-def ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
 
 
 class Bench:
@@ -64,11 +59,10 @@ class Bench:
 
     def cpu(self, proc, seconds):
         time.sleep(3)   # start-up and the first section load are not part of the sample
-        p0, s0 = ticks(proc.pid), ticks(self.sway.proc.pid)
+        p0, s0 = cpu_seconds(proc.pid), cpu_seconds(self.sway.proc.pid)
         time.sleep(seconds)
-        p1, s1 = ticks(proc.pid), ticks(self.sway.proc.pid)
-        hz = os.sysconf("SC_CLK_TCK")
-        return (p1 - p0) / hz, (s1 - s0) / hz
+        p1, s1 = cpu_seconds(proc.pid), cpu_seconds(self.sway.proc.pid)
+        return p1 - p0, s1 - s0
 
     def strip(self, x, y):
         r = subprocess.run(["grim", "-g", f"{x},{y} {STRIP}x1", "-t", "ppm", "-"], env=self.env,
