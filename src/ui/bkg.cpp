@@ -234,16 +234,7 @@ void TSaverForm::buildControls() {
     Panel3->setFrame(d::Panel3Frame);
     Panel3->setColor(designColor(d::Panel3.background));
     place(Panel3, l.Panel3);
-    Memo1 = new TMemo(Panel3);
-    place(Memo1, d::Memo1.place);
-    Memo1->setFont(designFont(d::Memo1.font));
-    {
-        QPalette pal = Memo1->palette();
-        pal.setColor(QPalette::Base, designColor(d::Memo1.background));
-        pal.setColor(QPalette::Text, designColor(d::Memo1.text));
-        Memo1->setPalette(pal);
-    }
-    connect(Memo1, &TMemo::clicked, this, [this] { controlClicked(SaverControl::NotesText); });
+    m_notesTextRect = d::Memo1.place;
     Button1 = new QPushButton(QString::fromUtf8(uitext::SettingsButton), Panel3);
     place(Button1, l.Button1);
     Button1->setFont(designFont(d::Button1.font));
@@ -254,8 +245,29 @@ void TSaverForm::buildControls() {
     // Keyboard order: in the frame the scroll bar first, so it takes the focus.
     QWidget::setTabOrder(ScrollBar1, BitBtn1);
     QWidget::setTabOrder(BitBtn1, BitBtn2);
+    QWidget::setTabOrder(BitBtn2, Button1);
+}
+
+TMemo *TSaverForm::makeNotesText() {
+    if (Memo1)
+        return Memo1;
+    Memo1 = new TMemo(Panel3);
+    place(Memo1, m_notesTextRect);
+    Memo1->setFont(designFont(d::Memo1.font));
+    {
+        QPalette pal = Memo1->palette();
+        pal.setColor(QPalette::Base, designColor(d::Memo1.background));
+        pal.setColor(QPalette::Text, designColor(d::Memo1.text));
+        Memo1->setPalette(pal);
+    }
+    connect(Memo1, &TMemo::clicked, this, [this] { controlClicked(SaverControl::NotesText); });
+    Memo1->setLines(m_notes);
+    Memo1->show();   // shows with its panel
+    Button1->raise();
+    // Keyboard order in the notes panel: the text, then the button.
     QWidget::setTabOrder(BitBtn2, Memo1);
     QWidget::setTabOrder(Memo1, Button1);
+    return Memo1;
 }
 
 // --- Set-up, show, activation -------------------------------------------------------------
@@ -435,7 +447,9 @@ void TSaverForm::layOut(const SaverLayout &l) {
     place(BitBtn1, l.BitBtn1);
     place(BitBtn2, l.BitBtn2);
     place(Button1, l.Button1);
-    place(Memo1, notesTextRect(l.Panel3));
+    m_notesTextRect = notesTextRect(l.Panel3);
+    if (Memo1)
+        place(Memo1, m_notesTextRect);
     Button1->raise();
 }
 
@@ -682,10 +696,14 @@ void TSaverForm::setNotes(const std::vector<NotesLine> &lines) {
         else
             text << fromStd(line.text) + QLatin1Char('\t') + fromStd(line.flushRight);
     }
-    Memo1->setLines(text);
+    m_notes = text;
+    if (Memo1)
+        Memo1->setLines(text);
 }
 
 void TSaverForm::showNotes(bool shown) {
+    if (shown)
+        makeNotesText();
     Panel3->setVisible(shown);
     if (shown)
         Panel3->raise();

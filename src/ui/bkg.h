@@ -121,7 +121,7 @@ public:
     TPanoramaView *Image1;
     TClickLabel *Label3;
     TPanel *Panel3;
-    TMemo *Memo1;
+    TMemo *Memo1 = nullptr;   // made when the notes are first shown (makeNotesText)
     QPushButton *Button1;
     SaverTimer *Timer2, *Timer3;
 
@@ -166,6 +166,14 @@ private:
     void report(const std::string &message, ErrorOutlet outlet) override;
 
     void buildControls();
+    // The notes text control. A text box registers a touch gesture with Qt;
+    // from then on Qt asks its gesture manager about every event the program
+    // receives, the ticks included (some 5 % of the scrolling's processor
+    // time). Made only when the notes are first shown, so a saver whose notes
+    // are never opened never pays it.
+    TMemo *makeNotesText();
+    QStringList m_notes;   // the notes' lines, for the text control
+    Rect m_notesTextRect;  // where the text control goes in the notes panel
     QSize screenSize() const;
     // The monitor plan carried out (core/monitors.h): the window filling the
     // panel's monitor, laid out for its size, and a cover on each other
