@@ -688,12 +688,21 @@ void SectionTiles::collect()
     for (auto &[t, tile] : m_fresh)
         if (!m_followed || m_keep.contains(t))
             m_tiles.try_emplace(t, std::move(tile));
+    if (!m_fresh.empty())
+        m_idle = false;
     m_fresh.clear();
 }
 
 void SectionTiles::follow(int viewLeft, int viewWidth)
 {
     const int left = viewLeft * m_scale, width = viewWidth * m_scale;
+    // What follows depends only on the tiles the view shows and the tiles
+    // held: while both stay as they were when it last found nothing to do,
+    // it has nothing to do (most ticks move the view inside the same tiles).
+    const TileSpan view = m_grid.visible(left, width);
+    if (m_idle && m_idleView == view)
+        return;
+    m_idle = false;
     const TileSpan keep = m_grid.kept(left, width);
     m_followed = true;
     m_keep = keep;
@@ -706,8 +715,11 @@ void SectionTiles::follow(int viewLeft, int viewWidth)
     // its tiles kept before the next pass takes the thread's place.
     collect();
     const TileSpan span = m_grid.refill(left, width, [this](int t) { return m_tiles.count(t) != 0; });
-    if (span.empty())
+    if (span.empty()) {
+        m_idle = true;
+        m_idleView = view;
         return;
+    }
     m_done.store(false, std::memory_order_release);
     m_worker = std::thread([this, span] {
         try {
@@ -748,6 +760,7 @@ void SectionTiles::ensure(TileSpan span)
     checkStamp();
     for (auto &[t, tile] : decodeSpan(m))
         m_tiles.try_emplace(t, std::move(tile));
+    m_idle = false;
 }
 
 QImage SectionTiles::tile(int t)

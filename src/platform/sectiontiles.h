@@ -144,6 +144,8 @@ private:
     Tiles m_tiles;                              // held, by index
     bool m_followed = false;                    // follow() has named a view:
     TileSpan m_keep;                            // the tiles it keeps
+    bool m_idle = false;                        // follow() found nothing to do for
+    TileSpan m_idleView;                        // the tiles this view showed, and none was added since
     std::thread m_worker;
     std::atomic<bool> m_done{true};
     Tiles m_fresh;                              // the worker's result, read after wait()

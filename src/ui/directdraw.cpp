@@ -138,6 +138,7 @@ const QRegion &DirectDraw::shown()
         w = parent;
     }
     m_shown = region;
+    m_shownRects.assign(region.begin(), region.end());
     m_shownGeneration = now;
     m_shownValid = true;
     return m_shown;
@@ -169,10 +170,10 @@ bool DirectDraw::draw(const QRect &area)
     if (!s || (m_ratioOneOnly && m_ratio != 1))
         return false;
     const int k = m_ratio;
-    // Mostly nothing lies over the control: one rectangle, no region to build.
-    const QRegion &visible = shown();
-    const QRegion parts = visible.rectCount() == 1 ? QRegion() : QRegion(area & m_control->rect()) & visible;
-    const QRect whole = visible.rectCount() == 1 ? area & visible.boundingRect() : QRect();
+    // The shown part is a few rectangles that do not overlap: `area` is cut
+    // by each in turn, with no region built on a tick.
+    shown();
+    const QRect clipped = area & m_control->rect();
     const auto drawPart = [&](const QRect &r) {
         // Drawn in bands of whole columns through one buffer the control
         // keeps: a tick's few columns cost no allocation, and drawing all of a
@@ -192,10 +193,11 @@ bool DirectDraw::draw(const QRect &area)
             s->put(image, (m_origin + band.topLeft()) * k);
         }
     };
-    if (!whole.isEmpty())
-        drawPart(whole);
-    for (const QRect &r : parts)
-        drawPart(r);
+    for (const QRect &part : m_shownRects) {
+        const QRect r = clipped & part;
+        if (!r.isEmpty())
+            drawPart(r);
+    }
     m_unsent = true;
     return true;
 }

@@ -78,6 +78,7 @@ private:
     std::uint64_t m_readyGeneration = 0;
     bool m_readyValid = false;
     QRegion m_shown;
+    std::vector<QRect> m_shownRects;   // m_shown's rectangles
     std::uint64_t m_shownGeneration = 0;
     bool m_shownValid = false;
 

@@ -15,6 +15,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace tavrel {
@@ -73,6 +74,7 @@ private:
     bool m_pressed = false;
     bool m_drawPending = false;   // a repaint of all of the view is on its way
     Qt::CursorShape m_pictureCursor = Qt::ArrowCursor;
+    std::optional<Qt::CursorShape> m_setCursor;   // the shape updateCursor set on the view
     // Where the pointer last moved over the view (asking the X server where
     // it is would cost a round trip on every tick).
     QPoint m_pointer{-1, -1};
