@@ -200,14 +200,14 @@ void TPanoramaView::updateCursor(QPoint at)
     const bool bare = rect().contains(at) && !pictureRect().contains(at);
     const Qt::CursorShape shape =
         bare ? cursorShape(saverCursor(SaverControl::Viewport, PictureCursor::Forbidden)) : m_pictureCursor;
-    // The shape this view set last needs no look at its cursor (a copy of
-    // it, on every tick the pointer rests on the view).
+    // Set on the view itself, not left to the window's (the view's shape
+    // then holds whatever the window shows), and only when it changes: no
+    // look at the cursor (a copy of it) on every tick the pointer rests on
+    // the view.
     if (m_setCursor == shape)
         return;
-    if (cursor().shape() != shape)
-        setCursor(shape);
-    if (testAttribute(Qt::WA_SetCursor))
-        m_setCursor = shape;
+    setCursor(shape);
+    m_setCursor = shape;
 }
 
 void TPanoramaView::mousePressEvent(QMouseEvent *event)
