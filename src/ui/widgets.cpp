@@ -158,16 +158,17 @@ void TValueLabel::setText(const QString &text) {
     // The new number's cells, the columns it differs in from the old one, then the drawing.
     std::vector<Placed> cells;
     const bool number = isNumber(text);
+    // A digit's place depends only on the digits before it: both numbers are
+    // the same up to the first digit that differs, and what differs lies
+    // within the columns of the digits from there on, in either.
+    const bool wasNumber = isNumber(m_text) && m_textCells.size() == std::size_t(m_text.size());
+    qsizetype first = 0;
+    while (wasNumber && first < m_text.size() && first < text.size() && m_text[first] == text[first])
+        ++first;
     if (number)
-        cellsOf(text, cells);
+        cellsOf(text, cells, first);
     QRect area = rect();
-    if (number && isNumber(m_text) && m_textCells.size() == std::size_t(m_text.size())) {
-        // A digit's place depends only on the digits before it: both numbers
-        // are the same up to the first digit that differs, and what differs
-        // lies within the columns of the digits from there on, in either.
-        qsizetype first = 0;
-        while (first < m_text.size() && first < text.size() && m_text[first] == text[first])
-            ++first;
+    if (number && wasNumber && m_textCells.size() == std::size_t(m_text.size())) {
         int left = INT_MAX, right = INT_MIN;
         for (const auto *digits : {&m_textCells, &cells})
             for (std::size_t i = std::size_t(first); i < digits->size(); ++i)
@@ -332,7 +333,7 @@ TValueLabel::Placed TValueLabel::place(int d, qreal x) {
     return Placed{&kept->second, whole};
 }
 
-void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells) {
+void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells, qsizetype same) {
     // The ratio the last direct drawing found saves asking the screen on every tick.
     const int k = m_direct.ratio() > 0 ? m_direct.ratio() : qMax(1, qRound(devicePixelRatioF()));
     if (k != m_cellRatio) {
@@ -341,10 +342,12 @@ void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells) {
         m_cellRatio = k;
         m_cellMargin = qMax(8, qCeil(QFontMetricsF(font()).height() * k));
     }
-    cells.clear();
+    // The shown number's first `same` digits, and so their places, are this one's.
+    same = std::min<qsizetype>(same, qsizetype(m_textCells.size()));
+    cells.assign(m_textCells.begin(), m_textCells.begin() + same);
     cells.reserve(std::size_t(number.size()));
     const QList<qreal> xs = placesOf(number);   // where drawText puts each digit
-    for (qsizetype i = 0; i < number.size(); ++i)
+    for (qsizetype i = same; i < number.size(); ++i)
         cells.push_back(place(number[i].unicode() - '0', xs[i]));
 }
 

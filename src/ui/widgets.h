@@ -127,8 +127,9 @@ private:
     QList<qreal> placesOf(const QString &number) const;
     // The digit `d` at `x`, its cell drawn when first needed.
     Placed place(int d, qreal x);
-    // The cells of a number's digits, in order.
-    void cellsOf(const QString &number, std::vector<Placed> &cells);
+    // The cells of a number's digits, in order; the first `same` digits are
+    // those of the shown number, whose cells are taken as they are.
+    void cellsOf(const QString &number, std::vector<Placed> &cells, qsizetype same = 0);
     bool fillNumber(QImage &band, const QRect &r);
     QString m_text;
     Digits m_digits;
