@@ -78,7 +78,9 @@ public:
     // The tile `tile`, decoded now when it is not held (waiting for a pass on
     // the worker that is decoding it). Null only past the picture's end.
     QImage tile(int tile);
-    // Tiles held decoded, and whether a pass is running (for tests).
+    // Tiles held decoded (the count for tests; holds() also tells the view
+    // which tiles it may copy ahead from without decoding), and whether a
+    // pass is running (for tests).
     int heldCount();
     bool holds(int tile);
     bool decoding() const { return !m_done.load(std::memory_order_acquire); }

@@ -12,7 +12,7 @@
 #include <QRegion>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -63,6 +63,7 @@ void TPanoramaView::setSection(std::unique_ptr<SectionTiles> section)
     if (m_release.joinable())
         m_release.join();   // sections switch seconds apart: long finished
     std::unique_ptr<SectionTiles> old = std::exchange(m_section, std::move(section));
+    m_columns.clear();
     if (old) {
         try {
             m_release = std::thread([old = std::move(old)]() mutable { old.reset(); });
@@ -158,34 +159,13 @@ void TPanoramaView::drawSection(QPainter &p, const QRect &r)
 
 bool TPanoramaView::copySection(QImage &band, const QRect &r)
 {
-    if (!m_section || band.format() != QImage::Format_RGB32 || !pictureRect().contains(r))
+    if (!m_section || !pictureRect().contains(r))
         return false;
     const int k = m_section->scale();
-    const int width = r.width() * k, rows = r.height() * k;
-    if (band.width() != width || band.height() != rows)
+    if (band.width() != r.width() * k || band.height() != r.height() * k)
         return false;   // the screen's ratio is not the picture's: the painter scales it
-    const TileGrid &grid = m_section->grid();
-    const int first = (r.left() - m_left) * k;   // the section's column at the band's left
-    const TileSpan span = grid.visible(first, width);
-    m_section->ensure(span);
-    uchar *const bits = band.bits();
-    const qsizetype stride = band.bytesPerLine();
-    int copied = 0;
-    for (int t = span.first; t <= span.last; ++t) {
-        const QImage tile = m_section->tile(t);
-        if (tile.format() != QImage::Format_RGB32 || tile.height() < (r.bottom() + 1) * k)
-            return false;
-        const int from = std::max(first, grid.tileLeft(t));
-        const int to = std::min(first + width, grid.tileLeft(t) + int(tile.width()));
-        if (from >= to)
-            continue;
-        const std::size_t bytes = std::size_t(to - from) * 4;
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(bits + y * stride + std::size_t(from - first) * 4,
-                        tile.constScanLine(r.top() * k + y) + std::size_t(from - grid.tileLeft(t)) * 4, bytes);
-        copied += to - from;
-    }
-    return copied == width;
+    // The section's column at the band's left, and its row at the top.
+    return m_columns.copy(*m_section, band, (r.left() - m_left) * k, r.top() * k);
 }
 
 void TPanoramaView::setPictureCursor(Qt::CursorShape shape)

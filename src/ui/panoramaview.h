@@ -11,6 +11,7 @@
 // part: a click elsewhere goes to the panel under it, and the cursor there is
 // the panel's.
 #include "platform/sectiontiles.h"
+#include "ui/columncache.h"
 #include "ui/directdraw.h"
 
 #include <QWidget>
@@ -61,8 +62,8 @@ private:
     // panel's own pixels elsewhere.
     void drawSection(QPainter &p, const QRect &r);
     // drawSection's pixels for a part of the picture drawn one to one (the
-    // screen's ratio is the picture's), copied row by row from the tiles;
-    // false for anything else.
+    // screen's ratio is the picture's), copied from the tiles through the
+    // columns held ahead of the view; false for anything else.
     bool copySection(QImage &band, const QRect &r);
     // Repaints all of the view soon (nothing moves the shown pixels until then).
     void repaintAll();
@@ -78,6 +79,7 @@ private:
     // Where the pointer last moved over the view (asking the X server where
     // it is would cost a round trip on every tick).
     QPoint m_pointer{-1, -1};
+    ColumnCache m_columns;   // the section's columns next in the scroll direction
     DirectDraw m_direct;
 };
 

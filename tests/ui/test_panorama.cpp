@@ -9,6 +9,7 @@
 #include "platform/rawpicture.h"
 #include "platform/sectionpreload.h"
 #include "ui/bkg.h"
+#include "ui/columncache.h"
 #include "ui/errorreport.h"
 #include "../platform/sectionfixture.h"
 
@@ -22,11 +23,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 
 using namespace tavrel;
+
+// What happens halfway through a traversal of theHeldColumnsAreTheTilesPixels.
+enum class Then { Nothing, Jump, AnotherSection, TilesDecodedAgain };
 
 class TestPanorama : public QObject {
     Q_OBJECT
@@ -509,6 +515,73 @@ private slots:
         writeBytes(b, good);
         if (m_scale == 2)
             writeBytes(dir() + "tavrelb.jpg", test::encodeSection(WidthB, 297));
+    }
+
+    // A tick's columns copied through the columns held ahead of the view are
+    // the tiles' pixels, byte for byte, as the straight copy gives them: as
+    // the view moves either way, a few columns a tick or over part of the
+    // strip's rows, jumps, finds another section where the last one was, or
+    // finds its tiles dropped and decoded again from a rewritten file.
+    void theHeldColumnsAreTheTilesPixels_data()
+    {
+        QTest::addColumn<int>("start");   // the view's left, in scroll positions
+        QTest::addColumn<int>("step");    // positions a tick, negative: leftwards
+        QTest::addColumn<int>("top");     // the band's rows, in view pixels
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("then");    // what happens halfway through
+        QTest::addColumn<int>("jump");
+        const int Nothing = int(Then::Nothing), Jump = int(Then::Jump);
+        QTest::newRow("one column a tick, across fills and tile edges") << 100 << 1 << 0 << 297 << Nothing << 0;
+        QTest::newRow("four columns a tick") << 100 << 4 << 0 << 297 << Nothing << 0;
+        QTest::newRow("leftwards, one column a tick") << 1300 << -1 << 0 << 297 << Nothing << 0;
+        QTest::newRow("leftwards, four columns a tick") << 1300 << -4 << 0 << 297 << Nothing << 0;
+        QTest::newRow("a control over part of the strip's rows") << 100 << 3 << 40 << 120 << Nothing << 0;
+        QTest::newRow("a jump far ahead") << 100 << 1 << 0 << 297 << Jump << 900;
+        QTest::newRow("a jump back into the columns behind") << 400 << 2 << 0 << 297 << Jump << -70;
+        QTest::newRow("another section where the last one was")
+            << 100 << 1 << 0 << 297 << int(Then::AnotherSection) << 0;
+        QTest::newRow("tiles dropped and decoded again from a rewritten file")
+            << 100 << 1 << 0 << 297 << int(Then::TilesDecodedAgain) << 0;
+    }
+    void theHeldColumnsAreTheTilesPixels()
+    {
+        QFETCH(int, start);
+        QFETCH(int, step);
+        QFETCH(int, top);
+        QFETCH(int, rows);
+        QFETCH(int, then);
+        QFETCH(int, jump);
+        const int k = m_scale, viewWidth = 500, ticks = 300;
+        const std::string path = dir() + "columns.jpg";
+        writeBytes(path, test::encodeSection(2000 * k, 297 * k));
+        auto open = [&](int left) { return SectionTiles::open(path, k, left, viewWidth, SectionTiles::Bytes::Streamed); };
+        std::unique_ptr<SectionTiles> section = open(start);
+        ColumnCache held;
+        QImage band(std::abs(step) * k, rows * k, QImage::Format_RGB32), plain = band;
+        int left = start;
+        for (int n = 0; n < ticks && left >= 0 && left + viewWidth <= 2000; ++n, left += step) {
+            if (n == ticks / 2 && then == int(Then::Jump)) {
+                left += jump;
+            } else if (n == ticks / 2 && then == int(Then::AnotherSection)) {
+                section.reset();   // its place in memory may well go to the next
+                writeBytes(path, test::encodeSection(2000 * k, 297 * k, false, 1));
+                section = open(left);
+            } else if (n == ticks / 2 && then == int(Then::TilesDecodedAgain)) {
+                writeBytes(path, test::encodeSection(2000 * k, 297 * k, false, 2));
+                section->follow(left < 1000 ? 1400 : 0, viewWidth);   // the tiles in view dropped
+                section->wait();
+            }
+            section->follow(left, viewWidth);
+            // The columns the tick uncovers: at the right edge, or the left.
+            const int first = (step > 0 ? left + viewWidth - step : left) * k;
+            const bool fromHeld = held.copy(*section, band, first, top * k);
+            const bool fromTiles = ColumnCache::copyPlain(*section, plain, first, top * k);
+            QVERIFY(fromTiles);
+            QCOMPARE(fromHeld, fromTiles);
+            for (int y = 0; y < band.height(); ++y)
+                if (std::memcmp(band.constScanLine(y), plain.constScanLine(y), std::size_t(band.width()) * 4) != 0)
+                    QFAIL(qPrintable(QStringLiteral("tick %1 (column %2), row %3 differs").arg(n).arg(first).arg(y)));
+        }
     }
 };
 
