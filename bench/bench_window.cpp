@@ -140,7 +140,7 @@ struct Saver {
         form.reset();   // the window first: its loader refers to the preloader
         preloader.reset();
     }
-    int position() const { return form->ScrollBar1->value(); }
+    int position() const { return form->ScrollBar1->trueValue(); }
     void tickTo(int target)
     {
         int n = 0;

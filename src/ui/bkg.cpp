@@ -616,7 +616,7 @@ void TSaverForm::keyPressEvent(QKeyEvent *event) {
 
 void TSaverForm::showPosition(int value) {
     m_showingPosition = true;
-    ScrollBar1->setValue(value);
+    ScrollBar1->setShownValue(value);
     m_showingPosition = false;
 }
 
@@ -667,7 +667,7 @@ void TSaverForm::setCaption(CaptionLabel label, const std::string &text) {
 
 void TSaverForm::Timer2Timer() {
     if (m_controller->tick())
-        emit ticked(ScrollBar1->value());
+        emit ticked(m_controller->scrollPosition());
 }
 
 void TSaverForm::Timer3Timer() { m_controller->resumeTimerFired(); }
@@ -675,6 +675,8 @@ void TSaverForm::Timer3Timer() { m_controller->resumeTimerFired(); }
 void TSaverForm::setAutoScrollTimer(bool enabled, std::uint32_t intervalMs) {
     Timer2->setInterval(intervalMs);
     Timer2->setEnabled(enabled);
+    if (!enabled)
+        ScrollBar1->flushValue();   // the bar holds the position exactly while nothing moves it
 }
 
 void TSaverForm::setResumeTimer(bool enabled) { Timer3->setEnabled(enabled); }

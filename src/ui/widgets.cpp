@@ -640,13 +640,46 @@ QRect TScrollBar::handleAt(int value) {
     return m_first.translated(QStyle::sliderPositionFromValue(minimum(), maximum(), value, m_span), 0);
 }
 
+void TScrollBar::setShownValue(int value) {
+    value = std::clamp(value, minimum(), maximum());
+    const int held = sliderPosition();
+    if (!isSliderDown() && value != held && handleAt(value) == handleAt(held) && endsAt(value) == endsAt(held)) {
+        m_pending = value;   // the same pixels: the bar need not know yet
+        return;
+    }
+    m_pending.reset();
+    setValue(value);
+}
+
+void TScrollBar::flushValue() {
+    if (!m_pending)
+        return;
+    const int value = *m_pending;
+    m_pending.reset();
+    m_flushing = true;
+    setValue(value);
+    m_flushing = false;
+}
+
+bool TScrollBar::event(QEvent *event) {
+    // Nothing reaches the bar on a tick: any event is a user's, the window
+    // system's or a layout's, and each acts on or shows the true value.
+    flushValue();
+    return QScrollBar::event(event);
+}
+
 void TScrollBar::sliderChange(SliderChange change) {
-    if (change != SliderValueChange)
+    if (change == SliderValueChange) {
+        m_pending.reset();   // whoever set the value last knows it
+    } else {
         m_mapped = false;
+        // A new range or step maps the kept value to other pixels.
+        flushValue();
+    }
     const QRect handle = handleAt(sliderPosition());
     // The style shows an arrow that can move no further as off: reaching an
     // end of the range, or leaving one, changes the arrows as well.
-    const int ends = (sliderPosition() <= minimum() ? 1 : 0) | (sliderPosition() >= maximum() ? 2 : 0);
+    const int ends = endsAt(sliderPosition());
     const bool endsChanged = ends != m_paintedEnds;
     m_paintedEnds = ends;
     if (change == SliderValueChange && handle == m_paintedHandle && !endsChanged)
@@ -657,10 +690,15 @@ void TScrollBar::sliderChange(SliderChange change) {
         // Only the handle's old and new places change (a pixel round them for
         // a style that shades its edge), and the arrows at an end.
         const QRect changed = endsChanged ? rect() : before.united(handle).adjusted(-2, -2, 2, 2);
+        // A flushed value has the pixels the bar shows, unless the bar has
+        // been laid out again since (a resize's event flushes first, before
+        // the bar maps its handle again): then Qt repaints the whole bar.
         // On a screen of a higher density the style's shading, drawn on a
         // scaled picture of its own, comes out a shade apart from Qt's
         // painting: there Qt paints it (setRatioOneOnly).
-        if (isSliderDown() || underMouse() || !m_direct.draw(changed))
+        if (m_flushing)
+            update();
+        else if (isSliderDown() || underMouse() || !m_direct.draw(changed))
             update(changed);
         return;
     }

@@ -218,9 +218,24 @@ class TScrollBar : public QScrollBar {
     Q_OBJECT
 public:
     explicit TScrollBar(QWidget *parent = nullptr);
+    // The auto-scroll's position. QAbstractSlider::setValue costs far more
+    // than the tick's drawing (it builds and sends an accessibility event on
+    // every call), and over 31550 positions the handle moves a pixel only
+    // every 17 or so: the bar takes the value only when its handle or the
+    // arrows at an end would look different, and keeps it otherwise. Until
+    // then value() and what accessibility tools read lag behind by less than
+    // a pixel of the handle; trueValue() is the position.
+    void setShownValue(int value);
+    int trueValue() const { return m_pending.value_or(value()); }
+    // Gives the bar the kept value: before every event it receives (a press,
+    // a key, the wheel, a paint, the focus, a resize act from the true
+    // value) and whenever the auto-scroll stops. Code that calls
+    // triggerAction itself, past any event, flushes first.
+    void flushValue();
 signals:
     void endScroll();
 protected:
+    bool event(QEvent *event) override;
     // A change of value repaints the bar only when the handle moves on screen,
     // and then only where it was and where it is: over 31550 positions a pixel
     // of the bar stands for some 17 of them, and the auto-scroll changes the
@@ -269,6 +284,10 @@ private:
     static constexpr int EndClearance = 3;    // pixels of travel from an end left to the style
     // The first value whose handle has travelled `travelled` pixels.
     int valueAt(int travelled) const;
+    // The ends of the range `value` is at: 1 the minimum, 2 the maximum.
+    int endsAt(int value) const { return (value <= minimum() ? 1 : 0) | (value >= maximum() ? 2 : 0); }
+    std::optional<int> m_pending;   // a value setShownValue kept from the bar, not yet flushed
+    bool m_flushing = false;        // flushValue is giving the bar the kept value
     QRect m_paintedHandle;   // the handle as the last repaint drew it
     int m_paintedEnds = -1;  // the ends of the range the value was at then: 1 the minimum, 2 the maximum
     DirectDraw m_direct;

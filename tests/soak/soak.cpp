@@ -135,11 +135,11 @@ int main(int argc, char **argv) {
         int flag = form.controller().sectionFlag();
         for (int t = 1; t <= opt.traversals; ++t) {
             // One traversal: from 0 up past the wrap, back to 0.
-            int previous = form.ScrollBar1->value();
+            int previous = form.ScrollBar1->trueValue();
             for (;;) {
                 form.Timer2->fire();
                 ++ticks;
-                const int now = form.ScrollBar1->value();
+                const int now = form.ScrollBar1->trueValue();
                 if (form.controller().sectionFlag() != flag) {
                     flag = form.controller().sectionFlag();
                     ++switches;

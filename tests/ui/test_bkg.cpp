@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -267,6 +268,71 @@ private slots:
             QCOMPARE(f.Label5->text(), QString(" "));   // the end-of-scroll call saw the final position
     }
 
+    // The auto-scroll gives the bar only positions that move its handle. A
+    // step, page, key or wheel on the bar still goes from where the picture
+    // is, and a stop of the scroll leaves the bar at the exact position.
+    void theBarActsFromThePositionTheAutoScrollReached_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("moved");   // positions from the one the ticks reached
+        QTest::newRow("right arrow key steps from the true position") << "Right" << 2;
+        QTest::newRow("left arrow key steps back from the true position") << "Left" << -2;
+        QTest::newRow("page down key pages from the true position") << "PageDown" << 5;
+        QTest::newRow("click on the right arrow steps from the true position") << "arrow" << 2;
+        QTest::newRow("click in the groove pages from the true position") << "groove" << 5;
+        QTest::newRow("wheel scrolls from the true position") << "wheel" << 5;
+        QTest::newRow("notes button stops the scroll at the true position") << "notes" << 0;
+    }
+    void theBarActsFromThePositionTheAutoScrollReached() {
+        QFETCH(QString, input);
+        QFETCH(int, moved);
+        writeFile("tavrelsvr.ini", "[settings]\nspeed=50\npixels=1\nresume=1\n");
+        TSaverForm &f = make();
+        f.FormActivate();
+        TScrollBar *bar = f.ScrollBar1;
+        // A start whose next ticks leave the handle on the same pixels.
+        int start = 5000;
+        while (bar->handleAt(start) != bar->handleAt(start + 4))
+            ++start;
+        bar->setValue(start);
+        f.Panel1Click();
+        QSignalSpy ticks(&f, &TSaverForm::ticked);
+        for (int n = 0; n < 3; ++n)
+            f.Timer2->fire();
+        const int reached = start + 3;
+        QCOMPARE(f.controller().scrollPosition(), reached);
+        QCOMPARE(ticks.last().at(0).toInt(), reached);
+        QCOMPARE(bar->trueValue(), reached);
+
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = opt.sliderValue = reached;
+        opt.pageStep = bar->pageStep();
+        opt.singleStep = bar->singleStep();
+        const auto part = [&](QStyle::SubControl sc) {
+            return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, bar).center();
+        };
+        if (input == "arrow") {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddLine));
+        } else if (input == "groove") {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, part(QStyle::SC_ScrollBarAddPage));
+        } else if (input == "wheel") {
+            const QPointF at = bar->rect().center();
+            QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(bar, &wheel);
+        } else if (input == "notes") {
+            f.BitBtn2Click();
+        } else {
+            QTest::keyClick(bar, input == "Right" ? Qt::Key_Right : input == "Left" ? Qt::Key_Left : Qt::Key_PageDown);
+        }
+        QVERIFY(!f.Timer2->enabled());
+        QCOMPARE(bar->value(), reached + moved);   // the bar's own value, no longer kept from it
+        QCOMPARE(f.controller().scrollPosition(), reached + moved);
+    }
+
     void keysTheScrollBarLeavesDoNotClose() {
         TSaverForm &f = make();
         f.show();
@@ -343,7 +409,7 @@ private slots:
             bool eventFilter(QObject *, QEvent *e) override {
                 if (e->type() == QEvent::Paint) {
                     ++paints;
-                    const int p = form->ScrollBar1->value();
+                    const int p = form->ScrollBar1->trueValue();
                     const int expected = SectionModel::imageLeftFor(p, form->Image1->Tag);
                     if (form->Image1->left() != expected)
                         wrong << QStringLiteral("picture at %1 for position %2").arg(form->Image1->left()).arg(p);
@@ -360,7 +426,7 @@ private slots:
         QImage frame(f.size(), QImage::Format_RGB32);
         f.render(&frame);
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTRY_COMPARE(f.ScrollBar1->value(), position);
+        QTRY_COMPARE(f.ScrollBar1->trueValue(), position);
         QTRY_VERIFY(watch.paints > 0);   // the picture has been drawn since the activation
         QCOMPARE(watch.wrong, QStringList());
         f.Image1->removeEventFilter(&watch);

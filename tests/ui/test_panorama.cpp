@@ -171,7 +171,7 @@ class TestPanorama : public QObject {
         if (bad)
             QFAIL(qPrintable(QStringLiteral("%1 (position %2, section %3): pixel %4,%5 differs")
                                  .arg(where)
-                                 .arg(f.ScrollBar1->value())
+                                 .arg(f.ScrollBar1->trueValue())
                                  .arg(view->Tag ? "B" : "A")
                                  .arg(bad->x())
                                  .arg(bad->y())));
@@ -239,7 +239,7 @@ private slots:
         int lastFlag = 0, last = 0, wraps = 0;
         for (int n = 0; wraps == 0 && n < 1000; ++n) {
             tick();
-            const int position = f.ScrollBar1->value();
+            const int position = f.ScrollBar1->trueValue();
             if (position < last)
                 ++wraps;
             const bool switched = f.Image1->Tag != lastFlag;
@@ -275,6 +275,23 @@ private slots:
         QCOMPARE(f.Image1->Tag, 0);
         QCoreApplication::processEvents();
         expectScreenShowsTheSection("moved back into A");
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    // The bar is told of the auto-scroll's position only when its handle
+    // moves: at small steps, on every tick, the screen still shows the bar
+    // Qt paints for the true position (its repaint takes that position first).
+    void theScrollBarOnScreenIsTheTruePositionsAtSmallSteps()
+    {
+        TSaverForm &f = make();
+        f.controller().setScrollStep(3);
+        f.ScrollBar1->setValue(5000);   // clear of the ends, where the style draws each move
+        QCoreApplication::processEvents();
+        for (int n = 0; n < 24; ++n) {
+            tick();
+            expectScreenShowsTheScrollBar("small steps");
+        }
+        QCOMPARE(f.ScrollBar1->value(), f.controller().scrollPosition());   // after the repaints
         QVERIFY(m_reports.isEmpty());
     }
 
@@ -505,7 +522,7 @@ private slots:
         if (fault == "removed") {
             // As with no file at all: back to the start, no report.
             QVERIFY(m_reports.isEmpty());
-            QCOMPARE(f.ScrollBar1->value(), 0);
+            QCOMPARE(f.ScrollBar1->trueValue(), 0);
             QCOMPARE(f.Image1->Tag, 0);
         } else {
             // Reported once, with the whole decode's message.
