@@ -516,7 +516,8 @@ void TMemo::mousePressEvent(QMouseEvent *event) {
 TScrollBar::TScrollBar(QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent), m_direct(this, [this](QPainter &p, const QRect &) { drawBar(p); }) {
     setFocusPolicy(Qt::StrongFocus);
-    m_direct.setFiller([this](QImage &band, const QRect &r) { return fillMove(band, r, sliderPosition()); });
+    m_direct.setFiller(
+        [this](QImage &band, const QRect &r) { return fillMove(band, r, sliderPosition()) || fillFromWhole(band, r); });
     m_direct.setRatioOneOnly();
 }
 
@@ -612,6 +613,25 @@ bool TScrollBar::fillMove(QImage &band, const QRect &r, int value) {
     if (m_pieces != Pieces::Usable)
         return false;
     composeAt(band, r, handle);
+    return true;
+}
+
+bool TScrollBar::fillFromWhole(QImage &band, const QRect &r) {
+    if (band.size() != r.size() || !rect().contains(r))
+        return false;
+    // All of the bar, then the band copied out: the style's gradients come
+    // out a shade apart where a drawing starts at another column than the
+    // bar's first, as a drawing clipped to the band would.
+    if (m_whole.size() != size())
+        m_whole = QImage(size(), QImage::Format_RGB32);
+    {
+        QPainter p(&m_whole);
+        drawBar(p);
+    }
+    for (int row = 0; row < r.height(); ++row) {
+        const auto *from = reinterpret_cast<const QRgb *>(m_whole.constScanLine(r.top() + row)) + r.left();
+        std::copy(from, from + r.width(), reinterpret_cast<QRgb *>(band.scanLine(row)));
+    }
     return true;
 }
 

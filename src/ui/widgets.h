@@ -272,12 +272,16 @@ private:
     // drawing with the handle in the middle. Used only where that gives, at
     // several places along the bar, exactly the pixels the style draws.
     bool fillMove(QImage &band, const QRect &r, int value);
+    // Elsewhere the style draws all of the bar as Qt paints it, and `band`
+    // takes its part `r`: a drawing clipped to the band would differ.
+    bool fillFromWhole(QImage &band, const QRect &r);
     void preparePieces();
     // Fills `band` with the part `r` of the bar with its handle at `handle`.
     void composeAt(QImage &band, const QRect &r, const QRect &handle) const;
     enum class Pieces { Unknown, Usable, Unusable };
     Pieces m_pieces = Pieces::Unknown;   // Unknown again whenever the bar is mapped again
     QImage m_groove;          // the whole bar without the handle, device pixels
+    QImage m_whole;           // the whole bar, where the pieces cannot serve (fillFromWhole)
     QImage m_handlePiece;     // the handle and HandleMargin columns each side, device pixels
     QRect m_pieceHandle;      // where the handle was in that drawing
     static constexpr int HandleMargin = 1;    // the style shades a column each side of the handle

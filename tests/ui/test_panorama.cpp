@@ -281,17 +281,21 @@ private slots:
     // The bar is told of the auto-scroll's position only when its handle
     // moves: at small steps, on every tick, the screen still shows the bar
     // Qt paints for the true position (its repaint takes that position first).
+    // From either end, where the style draws each move, and from the middle,
+    // where the moves are put together from pieces.
     void theScrollBarOnScreenIsTheTruePositionsAtSmallSteps()
     {
         TSaverForm &f = make();
         f.controller().setScrollStep(3);
-        f.ScrollBar1->setValue(5000);   // clear of the ends, where the style draws each move
-        QCoreApplication::processEvents();
-        for (int n = 0; n < 24; ++n) {
-            tick();
-            expectScreenShowsTheScrollBar("small steps");
+        for (const int start : {0, 5000, f.ScrollBar1->maximum() - 72}) {
+            f.ScrollBar1->setValue(start);
+            QCoreApplication::processEvents();
+            for (int n = 0; n < 24; ++n) {
+                tick();
+                expectScreenShowsTheScrollBar("small steps");
+            }
+            QCOMPARE(f.ScrollBar1->value(), f.controller().scrollPosition());   // after the repaints
         }
-        QCOMPARE(f.ScrollBar1->value(), f.controller().scrollPosition());   // after the repaints
         QVERIFY(m_reports.isEmpty());
     }
 
