@@ -156,7 +156,10 @@ void TValueLabel::setText(const QString &text) {
     if (text == m_text)
         return;
     // The new number's cells, the columns it differs in from the old one, then the drawing.
-    std::vector<Placed> cells;
+    // The new number's cells go into the second of two vectors kept from
+    // tick to tick, which then change places: a tick allocates nothing.
+    std::vector<Placed> &cells = m_nextCells;
+    cells.clear();
     const bool number = isNumber(text);
     // A digit's place depends only on the digits before it: both numbers are
     // the same up to the first digit that differs, and what differs lies
@@ -181,7 +184,7 @@ void TValueLabel::setText(const QString &text) {
         area = left < right ? QRect(left / k, 0, (right + k - 1) / k - left / k, height()) & rect() : QRect();
     }
     m_text = text;
-    m_textCells = std::move(cells);
+    m_textCells.swap(cells);
     m_textPieced = number;
     int reached = INT_MIN;
     for (const Placed &c : m_textCells)
@@ -207,8 +210,7 @@ void TValueLabel::resizeEvent(QResizeEvent *event) {
 void TValueLabel::prepareDigits() {
     m_digits = Digits();
     m_digits.ready = true;
-    m_cells.clear();
-    m_textCells.clear();
+    clearCells();
     m_textPieced = false;
     m_cellRatio = 0;   // cells and their margin made anew for the font
     // Every pair of digits once ("00", "01", ..., "99"), laid out as drawText
@@ -248,16 +250,21 @@ bool TValueLabel::isNumber(const QString &text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
-QList<qreal> TValueLabel::placesOf(const QString &number) const {
-    QList<qreal> xs;
-    xs.reserve(number.size());
+void TValueLabel::placesOf(const QString &number, std::vector<qreal> &xs) const {
+    xs.clear();
     qreal x = 0;
     for (qsizetype i = 0; i < number.size(); ++i) {
         if (i > 0)
             x += m_digits.step[number[i - 1].unicode() - '0'][number[i].unicode() - '0'];
-        xs.append(x);
+        xs.push_back(x);
     }
-    return xs;
+}
+
+void TValueLabel::clearCells() {
+    m_cells.clear();
+    m_cells.resize(CellCount);
+    m_textCells.clear();
+    m_nextCells.clear();
 }
 
 void TValueLabel::paintEvent(QPaintEvent *) {
@@ -284,7 +291,8 @@ void TValueLabel::drawText(QPainter &p) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
         return;
     }
-    const QList<qreal> xs = placesOf(m_text);
+    std::vector<qreal> xs;
+    placesOf(m_text, xs);
     QList<quint32> glyphs;
     QList<QPointF> places;
     for (qsizetype i = 0; i < m_text.size(); ++i) {
@@ -301,9 +309,8 @@ TValueLabel::Placed TValueLabel::place(int d, qreal x) {
     const qint64 at64 = std::llround((m_digits.origin.x() + x) * k * 64);
     const int whole = int(at64 >= 0 ? at64 / 64 : (at64 - 63) / 64);
     const int fraction = int(at64 - qint64(whole) * 64);
-    const int key = fraction * 10 + d;
-    auto kept = m_cells.find(key);
-    if (kept == m_cells.end()) {
+    std::unique_ptr<Cell> &kept = m_cells[std::size_t(fraction * 10 + d)];
+    if (!kept) {
         // Drawn `m_cellMargin` device pixels in from the left of a picture
         // wide enough for the glyph and its overhang on either side: the
         // same fraction, moved by whole pixels only (an exact shift).
@@ -328,27 +335,25 @@ TValueLabel::Placed TValueLabel::place(int d, qreal x) {
         c.pixels = canvas.copy(c.left, 0, c.right - c.left, canvas.height());
         c.left -= m_cellMargin;
         c.right -= m_cellMargin;
-        kept = m_cells.emplace(key, std::move(c)).first;
+        kept = std::make_unique<Cell>(std::move(c));
     }
-    return Placed{&kept->second, whole};
+    return Placed{kept.get(), whole};
 }
 
 void TValueLabel::cellsOf(const QString &number, std::vector<Placed> &cells, qsizetype same) {
     // The ratio the last direct drawing found saves asking the screen on every tick.
     const int k = m_direct.ratio() > 0 ? m_direct.ratio() : qMax(1, qRound(devicePixelRatioF()));
     if (k != m_cellRatio) {
-        m_cells.clear();
-        m_textCells.clear();
+        clearCells();
         m_cellRatio = k;
         m_cellMargin = qMax(8, qCeil(QFontMetricsF(font()).height() * k));
     }
     // The shown number's first `same` digits, and so their places, are this one's.
     same = std::min<qsizetype>(same, qsizetype(m_textCells.size()));
     cells.assign(m_textCells.begin(), m_textCells.begin() + same);
-    cells.reserve(std::size_t(number.size()));
-    const QList<qreal> xs = placesOf(number);   // where drawText puts each digit
+    placesOf(number, m_places);   // where drawText puts each digit
     for (qsizetype i = same; i < number.size(); ++i)
-        cells.push_back(place(number[i].unicode() - '0', xs[i]));
+        cells.push_back(place(number[i].unicode() - '0', m_places[std::size_t(i)]));
 }
 
 bool TValueLabel::fillNumber(QImage &band, const QRect &r) {

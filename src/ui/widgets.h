@@ -13,8 +13,8 @@
 #include <QRawFont>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "core/controlhit.h"
@@ -124,7 +124,8 @@ private:
     void drawText(QPainter &p);
     void drawRun(QPainter &p, const QList<quint32> &glyphs, const QList<QPointF> &places);
     // The x of each digit of a number, as drawText places them.
-    QList<qreal> placesOf(const QString &number) const;
+    void placesOf(const QString &number, std::vector<qreal> &xs) const;
+    void clearCells();
     // The digit `d` at `x`, its cell drawn when first needed.
     Placed place(int d, qreal x);
     // The cells of a number's digits, in order; the first `same` digits are
@@ -136,8 +137,13 @@ private:
     QRgb m_background = 0;
     int m_cellRatio = 0;   // device pixels to a control pixel the cells were drawn at
     int m_cellMargin = 0;  // device pixels left of a cell's place in its drawing
-    std::unordered_map<int, Cell> m_cells;   // by digit and the place's 64ths of a pixel: at most 640
+    // By the place's 64ths of a pixel and the digit (fraction * 10 + digit),
+    // each drawn when first needed.
+    static constexpr std::size_t CellCount = 64 * 10;
+    std::vector<std::unique_ptr<Cell>> m_cells = std::vector<std::unique_ptr<Cell>>(CellCount);
     std::vector<Placed> m_textCells;   // the text's, where it is a number
+    std::vector<Placed> m_nextCells;   // the next text's, while it is set
+    std::vector<qreal> m_places;       // the next text's digits' places
     bool m_textPieced = false;   // ... and no two of its digits share a column
     DirectDraw m_direct;
 };
