@@ -97,17 +97,23 @@ void ColumnCache::fill(SectionTiles &section, int from, int to, int need)
     m_count = to - from;
     m_rows = rows;
     m_pixels.resize(std::size_t(m_count) * m_rows);
-    // Row by row through each tile: each row's run is read once, in order;
-    // the writes go one to each held column, the same few lines row after row.
+    // In blocks of Block rows: each column's Block pixels are one run in the
+    // held columns, and the Block rows read stay in the cache across the run.
+    constexpr int Block = 16;
     for (int i = 0; i < int(tiles.size()); ++i) {
         const QImage &tile = tiles[i];
         const int left = grid.tileLeft(span.first + i);
         const int a = std::max(from, left), b = std::min(to, left + int(tile.width()));
-        for (int y = 0; y < m_rows; ++y) {
-            const auto *src = reinterpret_cast<const std::uint32_t *>(tile.constScanLine(y)) + (a - left);
-            std::uint32_t *dst = m_pixels.data() + std::size_t(a - m_first) * m_rows + y;
-            for (int x = 0; x < b - a; ++x)
-                dst[std::size_t(x) * m_rows] = src[x];
+        for (int y0 = 0; y0 < m_rows; y0 += Block) {
+            const int rows = std::min(Block, m_rows - y0);
+            const std::uint32_t *src[Block];
+            for (int y = 0; y < rows; ++y)
+                src[y] = reinterpret_cast<const std::uint32_t *>(tile.constScanLine(y0 + y)) + (a - left);
+            for (int x = 0; x < b - a; ++x) {
+                std::uint32_t *dst = m_pixels.data() + std::size_t(a - m_first + x) * m_rows + y0;
+                for (int y = 0; y < rows; ++y)
+                    dst[y] = src[y][x];
+            }
         }
     }
 }

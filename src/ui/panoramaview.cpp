@@ -99,6 +99,19 @@ void TPanoramaView::setLeft(int left)
     }
     // The picture part's pixels move with it, inside it; what changes besides
     // is drawn: the columns uncovered, and the panel where the picture left.
+    // Mostly the picture fills the same part before and after: then that is
+    // the columns on the side it moved from, with no region built.
+    if (before == now && std::abs(dx) < before.width()) {
+        const QRect uncovered = dx > 0 ? QRect(before.left(), before.top(), dx, before.height())
+                                       : QRect(before.right() + 1 + dx, before.top(), -dx, before.height());
+        if (m_direct.scroll(before, dx)) {
+            m_direct.draw(uncovered);
+        } else {
+            scroll(dx, 0, before);
+            update(uncovered);
+        }
+        return;
+    }
     const QRegion moved = QRegion(before.translated(dx, 0)) & before;
     const QRegion changed = (QRegion(before) | now) - moved;
     if (m_direct.scroll(before, dx)) {
