@@ -673,7 +673,12 @@ void TScrollBar::setShownValue(int value) {
         return;
     }
     m_pending.reset();
-    setValue(value);
+    QScrollBar::setValue(value);
+}
+
+void TScrollBar::setValue(int value) {
+    flushValue();
+    QScrollBar::setValue(value);
 }
 
 void TScrollBar::flushValue() {
@@ -682,7 +687,7 @@ void TScrollBar::flushValue() {
     const int value = *m_pending;
     m_pending.reset();
     m_flushing = true;
-    setValue(value);
+    QScrollBar::setValue(value);
     m_flushing = false;
 }
 

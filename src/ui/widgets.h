@@ -232,6 +232,10 @@ public:
     // then value() and what accessibility tools read lag behind by less than
     // a pixel of the handle; trueValue() is the position.
     void setShownValue(int value);
+    // QAbstractSlider's setValue, from the true position: a kept position is
+    // given to the bar first, so a value equal to the one the bar holds, but
+    // not to the true position, is not taken as no change.
+    void setValue(int value);
     int trueValue() const { return m_pending.value_or(value()); }
     // Gives the bar the kept value: before every event it receives (a press,
     // a key, the wheel, a paint, the focus, a resize act from the true

@@ -281,6 +281,8 @@ private slots:
         QTest::newRow("click in the groove pages from the true position") << "groove" << 5;
         QTest::newRow("wheel scrolls from the true position") << "wheel" << 5;
         QTest::newRow("notes button stops the scroll at the true position") << "notes" << 0;
+        // Not an input: the bar set to the value it still holds (the start).
+        QTest::newRow("setting the bar to the value it holds moves the picture back") << "setValue" << -3;
     }
     void theBarActsFromThePositionTheAutoScrollReached() {
         QFETCH(QString, input);
@@ -325,10 +327,12 @@ private slots:
             QCoreApplication::sendEvent(bar, &wheel);
         } else if (input == "notes") {
             f.BitBtn2Click();
+        } else if (input == "setValue") {
+            bar->setValue(start);
         } else {
             QTest::keyClick(bar, input == "Right" ? Qt::Key_Right : input == "Left" ? Qt::Key_Left : Qt::Key_PageDown);
         }
-        QVERIFY(!f.Timer2->enabled());
+        QCOMPARE(f.Timer2->enabled(), input == "setValue");   // a user's input stops the scroll
         QCOMPARE(bar->value(), reached + moved);   // the bar's own value, no longer kept from it
         QCOMPARE(f.controller().scrollPosition(), reached + moved);
     }
