@@ -622,7 +622,8 @@ bool TScrollBar::fillMove(QImage &band, const QRect &r, int value) {
 }
 
 bool TScrollBar::fillFromWhole(QImage &band, const QRect &r) {
-    if (band.size() != r.size() || !rect().contains(r))
+    // All of the bar is drawn by the painter as Qt paints it.
+    if (band.size() != r.size() || !rect().contains(r) || r.width() == width())
         return false;
     // All of the bar, then the band copied out: the style's gradients come
     // out a shade apart where a drawing starts at another column than the
