@@ -122,6 +122,10 @@ TSaverForm::~TSaverForm() {
     // The host destroying the window: the close action, unless a close has run.
     m_controller->closeAction();
     removeCovers();
+    // The controls outlive this body (QWidget deletes them), and the scroll
+    // bar may still give itself a position kept from it as they go: nothing
+    // of this form, its controller gone, may hear of it.
+    ScrollBar1->disconnect(this);
 }
 
 void TSaverForm::buildControls() {
