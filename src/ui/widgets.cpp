@@ -622,12 +622,13 @@ bool TScrollBar::fillMove(QImage &band, const QRect &r, int value) {
 }
 
 bool TScrollBar::fillFromWhole(QImage &band, const QRect &r) {
-    // All of the bar is drawn by the painter as Qt paints it.
+    // A band of all of the bar's columns: the painter draws it straight, as
+    // Qt paints it (a second picture and a copy cost a tick a millisecond).
     if (band.size() != r.size() || !rect().contains(r) || r.width() == width())
         return false;
-    // All of the bar, then the band copied out: the style's gradients come
-    // out a shade apart where a drawing starts at another column than the
-    // bar's first, as a drawing clipped to the band would.
+    // Part of the bar: all of it drawn, then the band copied out. The style's
+    // gradients come out a shade apart where a drawing starts at another
+    // column than the bar's first, as a drawing clipped to the band would.
     if (m_whole.size() != size())
         m_whole = QImage(size(), QImage::Format_RGB32);
     {
