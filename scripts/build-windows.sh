@@ -18,7 +18,7 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64 wine wine64 nasm dpkg-dev cmake ninja-build libgtest-dev
-          xvfb openbox xdotool x11-utils imagemagick python3 util-linux)
+          xvfb openbox xdotool x11-utils imagemagick python3 util-linux nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

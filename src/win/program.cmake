@@ -71,3 +71,6 @@ add_custom_command(TARGET Tavrel POST_BUILD
 add_executable(win_bench_decode ${TAVREL_ROOT}/bench/win_decode.cpp)
 target_link_libraries(win_bench_decode PRIVATE tavrel_win32)
 set_target_properties(win_bench_decode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# The setup program that installs the folder.
+include(${TAVREL_ROOT}/packaging/windows/installer.cmake)
