@@ -54,7 +54,7 @@ Page custom ScopePage ScopePageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "${PRODUCT} is installed"
-!define MUI_FINISHPAGE_TEXT "Tavrel.scr is in $INSTDIR.$\r$\n$\r$\nThe system's screen-saver settings list it as Tavrel; its own settings open from there."
+!define MUI_FINISHPAGE_TEXT "Tavrel.scr is in $INSTDIR.$\r$\n$\r$\nAs the current screen saver, it is started by the system, and its own settings open from the system's screen-saver settings."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
 !define MUI_FINISHPAGE_RUN_TEXT "Make Tavrel the current screen saver"
@@ -163,6 +163,9 @@ Function ScopePageLeave
       StrCpy $1 "/ALLUSERS"
       ${If} $SetSaver == 1
         StrCpy $1 "$1 /SETSAVER"
+      ${EndIf}
+      ${If} $GivenDir != ""
+        StrCpy $1 "$1 /D=$GivenDir"
       ${EndIf}
       ClearErrors
       ExecShell "runas" "$EXEPATH" "$1"

@@ -72,7 +72,8 @@ class Installer(WineSession):
 
     def assert_registry(self, before):
         after = self.registry()
-        changed = {k: (before.get(k), after.get(k)) for k in before.keys() | after.keys() if before.get(k) != after.get(k)}
+        changed = {k: (before.get(k), after.get(k)) for k in before.keys() | after.keys()
+                   if before.get(k) != after.get(k)}
         self.assertEqual(changed, {}, "registry keys changed (before, after)")
 
     def snapshot(self):
