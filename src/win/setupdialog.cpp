@@ -102,6 +102,8 @@ private:
 
     // SetupView
     void showValues(const DialogSettings &values) override;
+    // The idle field and the desktop's delay come with the idle-time row.
+    void showDesktopDelay(const std::string &) override {}
     void showLinksLive(bool live) override;
     void markShortcutClicked() override;
     void showInformation(const std::string &text) override;

@@ -8,7 +8,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # The core's tests, the same sources as on Linux. Cases that need POSIX file
 # behaviour (modes, read-only folders, a file-size limit) are Linux's only;
 # so is the xscreensaver configuration, which runs /bin/sh.
-set(TAVREL_WIN_CORE_TESTS test_captiontables test_controlhit test_design test_desktopentry test_inifile test_inttext test_layout test_mode test_startupplan test_monitors
+set(TAVREL_WIN_CORE_TESTS test_captiontables test_controlhit test_design test_desktopentry test_idleagent test_inifile test_inttext test_layout test_mode test_startupplan test_monitors
                           test_positionstore test_saverinstall test_savercontroller test_saverstate test_sectionmodel test_settings
                           test_setupcontroller)
 foreach(name ${TAVREL_WIN_CORE_TESTS})
