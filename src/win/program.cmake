@@ -11,6 +11,7 @@ set_target_properties(turbojpeg_win PROPERTIES
 
 # Windows services behind small interfaces.
 add_library(tavrel_win32 STATIC
+  ${TAVREL_ROOT}/src/platform/win32/desktopidle.cpp
   ${TAVREL_ROOT}/src/platform/win32/instanceguard.cpp
   ${TAVREL_ROOT}/src/platform/win32/paths.cpp
   ${TAVREL_ROOT}/src/platform/win32/screensaverinstall.cpp
