@@ -8,6 +8,14 @@ if(NOT MAKENSIS)
 endif()
 
 set(TAVREL_SETUP ${CMAKE_BINARY_DIR}/Tavrel-setup.exe)
+# The file version of the setup program has four numbers.
+string(REGEX MATCHALL "[0-9]+" TAVREL_VERSION4 ${PROJECT_VERSION})
+list(LENGTH TAVREL_VERSION4 tavrel_parts)
+while(tavrel_parts LESS 4)
+  list(APPEND TAVREL_VERSION4 0)
+  math(EXPR tavrel_parts "${tavrel_parts} + 1")
+endwhile()
+list(JOIN TAVREL_VERSION4 "." TAVREL_VERSION4)
 set(TAVREL_NSI ${TAVREL_ROOT}/packaging/windows/tavrel.nsi)
 set(TAVREL_WIZARD_BMP ${CMAKE_CURRENT_BINARY_DIR}/wizard.bmp)
 add_custom_command(
@@ -19,7 +27,8 @@ add_custom_command(
   COMMENT "Drawing the setup program's picture")
 add_custom_command(
   OUTPUT ${TAVREL_SETUP}
-  COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DPROGRAM_DIR=${TAVREL_OUT}
+  COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DVERSION4=${TAVREL_VERSION4}
+          -DPROGRAM_DIR=${TAVREL_OUT}
           -DICON=${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico -DWIZARD_BMP=${TAVREL_WIZARD_BMP}
           -DOUTFILE=${TAVREL_SETUP} ${TAVREL_NSI}
   DEPENDS Tavrel ${TAVREL_NSI} ${TAVREL_WIZARD_BMP} ${CMAKE_CURRENT_BINARY_DIR}/tavrel.ico

@@ -9,7 +9,7 @@
 ;               run with pages it ticks the last page's box)
 ;
 ; Compiled by packaging/windows/installer.cmake with the defines VERSION,
-; PROGRAM_DIR (the cross build's program folder), ICON, WIZARD_BMP and OUTFILE.
+; VERSION4 (the same in four numbers), PROGRAM_DIR (the cross build's program folder), ICON, WIZARD_BMP and OUTFILE.
 
 Unicode true
 Target amd64-unicode
@@ -37,6 +37,13 @@ SetCompressor /SOLID lzma
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 BrandingText "${PRODUCT} ${VERSION}"
+VIProductVersion "${VERSION4}"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "2026 The Tavrel developers"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 
