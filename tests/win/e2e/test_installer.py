@@ -171,9 +171,8 @@ class Installer(WineSession):
                 self.click(40, 700)
                 self.assertEqual(self.wait_exit(proc), 0)
                 roaming, _ = self.user_folder("AppData", "Roaming")
-                user_files = {os.path.relpath(os.path.join(roaming, "Tavrel.INI"), self.drive_c()),
-                              os.path.relpath(os.path.join(roaming, "Tavrel"), self.drive_c()),
-                              os.path.relpath(os.path.join(roaming, "Tavrel", "tavrelsvr.ini"), self.drive_c())}
+                user_files = {os.path.relpath(os.path.join(roaming, *p), self.drive_c())
+                              for p in (("Tavrel.INI",), ("Tavrel",), ("Tavrel", "tavrelsvr.ini"))}
                 self.assertTrue(os.path.exists(os.path.join(roaming, "Tavrel.INI")))
 
                 user_settings = os.path.join(roaming, "Tavrel", "tavrelsvr.ini")
