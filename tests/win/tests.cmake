@@ -44,4 +44,12 @@ if(TARGET Tavrel)
   set_tests_properties(win.e2e PROPERTIES
     ENVIRONMENT "TAVREL_WIN_BIN=${TAVREL_OUT};TAVREL_WIN_TEST_BIN=${CMAKE_BINARY_DIR}/tests;TAVREL_LINUX_BIN=${TAVREL_SECTIONS_DIR}"
     TIMEOUT 900)
+  # The setup program and its uninstaller (packaging/windows/installer.cmake).
+  if(TARGET setup)
+    add_test(NAME win.installer COMMAND ${PYTHON3} -m unittest -v test_installer
+             WORKING_DIRECTORY ${TAVREL_ROOT}/tests/win/e2e)
+    set_tests_properties(win.installer PROPERTIES
+      ENVIRONMENT "TAVREL_WIN_BIN=${TAVREL_OUT};TAVREL_WIN_SETUP=${TAVREL_SETUP}"
+      TIMEOUT 600)
+  endif()
 endif()
