@@ -91,7 +91,8 @@ const std::array<Script, 53> &scripts() {
         {"shipx ship ship", "", 0.0, 1.0},
         {"ship town woman< worker<", "", 0.0, 0.32},
         {"cross monk bell", ""},
-        {"bellchurch kingp< bishop< monk< woman< tree", "tree sheep house tree cow lord tree"},
+        {"bellchurch kingp< bishop< monk< woman< tree",
+         "monk< woman< child< worker< tree lord< woman< house cow< sheep< worker< tree woman< monk< cross< church tree hound worker< cart tree"},
     }};
     return s;
 }
@@ -146,7 +147,14 @@ Figure person(Who who, Rng &r, const Pose &pose) {
     fig.tunic = pick(r, Dyes, 6);
     fig.hose = pick(r, Hose, 5, fig.tunic);
     fig.hair = pick(r, Hair, 4);
-    fig.size = r.range(1.22, 1.36);
+    fig.size = r.range(1.3, 1.46);
+    // Every man his own build: slight or heavy, short or long in the leg, some
+    // faces half turned, beards and moustaches, borders on some tunics.
+    fig.stout = r.range(0.84, 1.3);
+    fig.tall = r.range(0.92, 1.08);
+    fig.threeQuarter = r.below(4) == 0;
+    fig.moustache = r.below(3) == 0;
+    if (r.below(2)) fig.trim = pick(r, Dyes, 7, fig.tunic);
     fig.beard = r.below(3) == 0;
     fig.cloakColour = pick(r, Dyes, 7, fig.tunic);
     fig.heldAngle = r.range(168, 178);
@@ -202,12 +210,14 @@ Figure person(Who who, Rng &r, const Pose &pose) {
     case Who::Woman:
         fig.dress = Dress::Gown;
         fig.hat = Headwear::Veil;
-        fig.beard = false;
+        fig.beard = fig.moustache = false;
+        fig.stout = r.range(0.84, 1.1);
         fig.size *= 0.95;
         break;
     case Who::Child:
-        fig.size = r.range(0.72, 0.82);
-        fig.beard = false;
+        fig.size = r.range(0.78, 0.9);
+        fig.beard = fig.moustache = false;
+        fig.stout = r.range(0.8, 1.0);
         break;
     case Who::Worker:
     case Who::Cook:
@@ -220,16 +230,17 @@ Figure person(Who who, Rng &r, const Pose &pose) {
 
 // Draws one motif in the stretch [left, left + width); `back` motifs stand a
 // little further off, behind their neighbours.
-void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm, bool back) {
+void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm, int depth) {
     const QString &m = it.name;
     Rng &r = n.rng();
     const double cx = left + width / 2;
     const int f = it.f;
-    const double g = Ground - (back ? 7 : 0);
+    const double g = Ground - 8 * depth;
+    const double far = depth > 1 ? 0.86 : depth > 0 ? 0.94 : 1.0;
     const double ph = r.unit();
     auto human = [&](Who who, const Pose &pose) {
         Figure fig = person(who, r, pose);
-        if (back) fig.size *= 0.94;
+        fig.size *= far;
         return fig;
     };
     auto stand = [&](Who who, const Pose &pose) { drawFigure(n, cx, g, f, human(who, pose)); };
@@ -240,12 +251,13 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         h.cloth = pick(r, Dyes, 6, h.coat);
         h.gait = gait;
         h.phase = ph;
-        h.size = r.range(1.12, 1.24) * (back ? 0.95 : 1.0);
+        h.size = r.range(1.18, 1.3) * far;
         return h;
     };
     auto shipAt = [&](double w, ShipKind kind, bool lantern = false) {
+        w *= far;
         const double x = f > 0 ? left + (width - w) / 2 : left + (width + w) / 2;
-        ship(n, x, Ground, f, w, kind, storm, lantern);
+        ship(n, x, g, f, w, kind, storm, lantern);
     };
     if (m == "throne") {
         enthroned(n, cx, Ground, f, Who::King);
@@ -410,7 +422,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "tower") tower(n, left + 5, Ground, width - 10);
     else if (m == "house" || m == "burn") house(n, left + 10, Ground, m == "burn");
     else if (m == "town") townWall(n, left + 5, Ground, width - 10);
-    else if (m == "tree") tree(n, cx, Ground, k, r.range(150, 180));
+    else if (m == "tree") tree(n, cx, g, k, r.range(150, 180) * far);
     else if (m == "table") feastTable(n, left + 5, Ground, width - 10);
     else if (m == "cart") cart(n, f > 0 ? left : left + width, Ground, f);
     else if (m == "fire") cookFire(n, left + 12, Ground);
@@ -453,23 +465,23 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     for (const Item &it : items) used += itemWidth(it.name);
     for (int r = 0; !repeat.isEmpty(); ++r) {
         const Item &next = repeat[r % repeat.size()];
-        if (used + itemWidth(next.name) > avail * 0.85) break;
+        if (used + itemWidth(next.name) > avail * 1.1) break;
         items << next;
         used += itemWidth(next.name);
     }
     // A sparse stretch gathers more of the same people: companions of the ones
     // the episode names (never a second king, bishop or jarl), inserted beside
-    // them, until the stretch is about two-thirds full.
+    // them, until the stretch is full.
     {
         static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "rider",
                                             "charge", "hound", "sheep", "cow", "pig", "child"};
         QList<int> who;
         for (int i = 0; i < items.size(); ++i)
             if (company.contains(items[i].name)) who << i;
-        for (int r = 0; !who.isEmpty() && used < avail * 0.62 && r < 40; ++r) {
+        for (int r = 0; !who.isEmpty() && used < avail * 0.85 && r < 160; ++r) {
             const int at = who[r % who.size()] + 1;
             const Item extra = items[at - 1];
-            if (used + itemWidth(extra.name) > avail * 0.7) break;
+            if (used + itemWidth(extra.name) > avail * 0.95) break;
             items.insert(std::min(int(items.size()), at), extra);
             used += itemWidth(extra.name);
             for (int &w : who)
@@ -504,7 +516,7 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     struct Placed {
         Item it;
         double x, w;
-        bool back;
+        int depth;
         int k;
     };
     std::vector<Placed> placed;
@@ -514,19 +526,44 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
         const Item &it = items[i];
         const double w = itemWidth(it.name) * squeeze;
         const bool back = movable(it.name) && i % 3 == 1 && items.size() > 2;
-        placed.push_back({it, x - (back ? 0.0 : 0.0), w, back, kk++});
+        placed.push_back({it, x, w, back ? 1 : 0, kk++});
         // People and beasts crowd together; buildings, trees and ships keep their room.
         const bool crowd = i + 1 < items.size() && movable(it.name) && movable(items[i + 1].name);
         x += w * (crowd ? close : 1.0);
         if ((i + 1) * groups / int(items.size()) != i * groups / int(items.size())) x += groupGap;
     }
-    for (int pass = 0; pass < 2; ++pass) {
+    // Behind the crowd a further row of the same people, a step up the slope
+    // and smaller, over the land of the stretch: the story runs on without gaps.
+    {
+        // On the sea the ships sail on behind one another.
+        QList<Item> crowd, fleet;
+        for (const Item &it : items) {
+            if (movable(it.name) && it.name != "keys" && it.name != "kneel") crowd << it;
+            if (it.name == "ship" || it.name == "shipl" || it.name == "shipc" || it.name == "ships") fleet << it;
+        }
+        const double seaA = s.seaFrom >= 0 ? lo + span * s.seaFrom : hi, seaB = s.seaFrom >= 0 ? lo + span * s.seaTo : hi;
+        Rng gaps(seedOf(8000, std::uint64_t(episode)));
+        double fx = lo + 20;
+        for (int i = 0; fx < hi - 40; ++i) {
+            const bool sea = fx + 60 > seaA && fx < seaB;
+            const QList<Item> &from = sea ? fleet : crowd;
+            if (from.isEmpty()) {
+                fx = sea ? seaB + 10 : fx + 60;
+                continue;
+            }
+            const Item &it = from[(i * 7 + episode) % from.size()];
+            const double w = itemWidth(it.name) * 0.8;
+            placed.push_back({it, fx, w, 2, kk++});
+            fx += w * gaps.range(1.1, 1.9);
+        }
+    }
+    for (int pass = 0; pass < 3; ++pass) {
         for (const Placed &pl : placed) {
-            if (pl.back != (pass == 0)) continue;
+            if (pl.depth != 2 - pass) continue;
             add(pl.x - 140, pl.x + pl.w + 140, [=](Needle &n) {
                 // The scene keeps below the inscriptions and above the lower border.
                 n.painter().setClipRect(QRectF(pl.x - 200, SceneTop, pl.w + 400, BandBottom - SceneTop));
-                drawItem(n, pl.it, pl.x, pl.w, pl.k, storm, pl.back);
+                drawItem(n, pl.it, pl.x, pl.w, pl.k, storm, pl.depth);
                 n.painter().setClipping(false);
             });
         }

@@ -167,10 +167,11 @@ TEST_P(Sections, OverlapShowsTheSameColumns) {
         }
     }
     const double n = double(overlap - 1) * p.a.height();
-    // Both files carry their own compression noise (a few levels per channel);
-    // a different picture differs by tens of levels, and a shift by even one
-    // column is far worse than the noise.
-    EXPECT_LT(sum / n, 4.0) << "the sections disagree where they overlap";
+    // Both files carry their own compression noise (a few levels per channel,
+    // more where the needlework is dense, since the two files' 16-column blocks
+    // fall differently on the same stitches); a different picture differs by
+    // tens of levels, and a shift by even one column is far worse than the noise.
+    EXPECT_LT(sum / n, 6.0) << "the sections disagree where they overlap";
     EXPECT_GT(shifted / n, sum / n * 2) << "mean " << sum / n;
 }
 
