@@ -193,7 +193,9 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
     m_p.setBrush(Qt::NoBrush);
     m_p.drawPath(region);
     m_p.restore();
-    if (outline.isValid()) stemPath(region, outline, 2.0, 4.5);
+    // Small shapes take a finer outline, as a finer strand was used on them.
+    if (outline.isValid())
+        stemPath(region, outline, std::clamp(0.1 * std::min(box.width(), box.height()) + 0.8, 1.3, 2.0), 4.5);
 }
 
 void Needle::knot(QPointF at, const QColor &c, double size) {

@@ -595,7 +595,7 @@ Reach drawFigure(Needle &n, double x, double g, int f, const Figure &fig) {
             for (int k = 0; k < 3; ++k) {
                 const double u = (k + 0.6) / 3.4;
                 const QPointF top = waist - up * 3 + side * (u - 0.5) * 12 * st;
-                const QPointF bottom = a + (b - a) * u + QPointF(0, -2);
+                const QPointF bottom = b + (a - b) * u + QPointF(0, -2);
                 n.stem(QPolygonF({top, (top + bottom) / 2 + side * 1.4, bottom}), shade(fig.tunic, 0.68), 1.0, 4);
             }
         }
@@ -727,12 +727,12 @@ void drawHorse(Needle &n, double x, double g, int f, const Horse &h, const Figur
                                         {-38, -56 - l}, {-8, -52 - l}, {20, -54 - l}, {36, -62 - l}},
                                        true);
     const std::vector<QPointF> neckLine = gallop
-        ? std::vector<QPointF>{{18, -76 - l}, {34, -92 - l}, {48, -102 - l}, {58, -104 - l}}
-        : std::vector<QPointF>{{16, -76 - l}, {28, -96 - l}, {40, -110 - l}, {50, -114 - l}};
-    const QPainterPath neckShape = tube(neckLine, {15, 11, 7.5, 6});
+        ? std::vector<QPointF>{{22, -78 - l}, {38, -92 - l}, {54, -100 - l}, {62, -100 - l}}
+        : std::vector<QPointF>{{20, -78 - l}, {34, -96 - l}, {47, -106 - l}, {54, -108 - l}};
+    const QPainterPath neckShape = tube(neckLine, {11.5, 8.5, 6.2, 5.2});
     const QPointF poll = neckLine.back();
-    const QPointF muzzle = poll + (gallop ? QPointF(14, 14) : QPointF(10, 26));
-    const QPainterPath headShape = tube({poll, (poll + muzzle) / 2 + QPointF(1, 0), muzzle}, {6.6, 5.6, 4.4});
+    const QPointF muzzle = poll + (gallop ? QPointF(21, 12) : QPointF(16, 22));
+    const QPainterPath headShape = tube({poll, (poll + muzzle) / 2 + QPointF(0.5, -0.5), muzzle}, {5.8, 5.0, 3.6});
     n.fill(barrel.united(neckShape), h.coat, 0, Brown, 10);
     n.fill(headShape, h.coat, along(poll, muzzle), Brown, 6);
     // Muscles and joints drawn in: shoulder and haunch lines.
@@ -745,7 +745,7 @@ void drawHorse(Needle &n, double x, double g, int f, const Horse &h, const Figur
         const QPointF d = unitOf(crest.pointAtPercent(std::min(1.0, t + 0.02)) - crest.pointAtPercent(std::max(0.0, t - 0.02)));
         QPointF nn(-d.y(), d.x());
         if (nn.y() > 0) nn = -nn;
-        const double w = 15 - 9 * t;
+        const double w = 11.5 - 6.5 * t;
         n.stem(QPolygonF({c + nn * (w - 2), c + nn * (w + 4) - d * 6}), mane, 2.4, 4);
     }
     const QPointF hd = unitOf(muzzle - poll), hn(hd.y(), -hd.x());

@@ -216,23 +216,60 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
     hull.quadTo(w - 14, -40, w - 4, -50);
     hull.quadTo(w - 16, -16, mid, -10);
     hull.quadTo(16, -16, 4, -50);
-    const QColor strakes[3] = {Madder, Weld, WoadDark};
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath band;
-        band.addRect(QRectF(0, -52 + i * 14, w, i == 2 ? 40 : 14));
-        n.fill(hull.intersected(band), strakes[(i + (kind == ShipKind::Building ? 1 : 0)) % 3], 0, QColor(), 7);
+    // Clinker planking: four strakes following the hull's curve, each upper
+    // one lapping over the one below, riveted along the lap.
+    const QColor strakes[4] = {Madder, Weld, WoadDark, Green};
+    const int shift = kind == ShipKind::Building ? 1 : 0;
+    auto gunwale = [&](double x) {
+        const double e = std::abs(x - mid) / (mid - 4);
+        return -38 - 12 * std::pow(e, 4);
+    };
+    auto keel = [&](double x) {
+        const double e = std::abs(x - mid) / (mid - 4);
+        return -10 - 40 * std::pow(e, 2.5);
+    };
+    const double laps[5] = {0.0, 0.24, 0.48, 0.72, 1.02};
+    for (int i = 3; i >= 0; --i) {
+        QPolygonF band, lap;
+        for (double x = 0; x <= w; x += 6) band << QPointF(x, gunwale(x) + (keel(x) - gunwale(x)) * laps[i] - 1);
+        for (double x = w; x >= 0; x -= 6) {
+            const QPointF p(x, gunwale(x) + (keel(x) - gunwale(x)) * laps[i + 1] + 1.5);
+            band << p;
+            if (i < 3) lap.prepend(p);
+        }
+        QPainterPath bp;
+        bp.addPolygon(band);
+        bp.closeSubpath();
+        n.fill(hull.intersected(bp), strakes[(i + shift) % 4], 0, QColor(), 7);
+        if (i < 3 && lap.size() > 2) {
+            QPolygonF inside;
+            for (const QPointF &p : lap)
+                if (p.x() > 10 && p.x() < w - 10) inside << p;
+            n.stem(inside, shade(strakes[(i + shift) % 4], 0.55), 1.4, 5);
+            for (int k = 1; k + 1 < inside.size(); k += 2) n.knot(inside[k] + QPointF(0, -1.5), Brown, 1.6);
+        }
     }
     n.stemPath(hull, Brown, 2.2);
+    // The stern post curls over into a tail; the prow rises into a carved
+    // dragon's head with open jaws, an eye and a crest.
     QPainterPath stern;
     stern.moveTo(4, -50);
     stern.cubicTo(-4, -64, -2, -82, 8, -86);
-    stern.cubicTo(14, -84, 12, -76, 6, -76);
-    n.stemPath(stern, Brown, 2.4);
+    stern.cubicTo(16, -88, 16, -76, 8, -76);
+    stern.cubicTo(4, -76, 4, -82, 8, -82);
+    n.stemPath(stern, Brown, 2.6);
     QPainterPath prow;
     prow.moveTo(w - 4, -50);
-    prow.cubicTo(w + 2, -64, w + 4, -78, w - 2, -88);
-    n.stemPath(prow, Brown, 2.4);
-    n.fill(poly({{w - 6, -86}, {w + 2, -96}, {w + 12, -92}, {w + 6, -86}, {w + 2, -84}}), Madder, 0, Brown);
+    prow.cubicTo(w + 2, -64, w + 6, -78, w - 2, -88);
+    n.stemPath(prow, Brown, 2.6);
+    n.stemPath(prow.translated(-3, 1), Weld, 1.4);
+    const QPainterPath dragon = poly({{w - 6, -86}, {w - 4, -96}, {w + 4, -100}, {w + 16, -98}, {w + 18, -94}, {w + 8, -93},
+                                      {w + 16, -89}, {w + 14, -86}, {w + 4, -88}, {w + 1, -83}});
+    n.fill(dragon, Madder, 0, Brown, 4);
+    n.knot({w + 5, -96}, Weld, 2.4);
+    n.knot({w + 5, -96}, Brown, 1.0);
+    for (double cx : {w - 5.0, w - 1.0, w + 3.0})
+        n.stem(line({{cx, -97 + (cx - w) * 0.3}, {cx - 4, -104}}), Weld, 1.4, 3);
     if (kind == ShipKind::Crew || kind == ShipKind::Cross || kind == ShipKind::Horses) {
         int k = 0;
         for (double cx = 22; cx < w - 20; cx += 13, ++k) {
@@ -725,7 +762,9 @@ void borderBeast(Needle &n, double x, double y, int f, const QColor &c) {
 
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c) {
     const double slant = (yBottom - yTop) * 0.45;
-    n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, 90, Brown, 5);
+    // Laid along the bar's length, couched across it.
+    const double along = std::atan2(yTop - yBottom, slant) * 180.0 / M_PI;
+    n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, along, Brown, 5);
 }
 
 } // namespace tavrel::art

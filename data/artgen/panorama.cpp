@@ -2,6 +2,7 @@
 
 #include "core/captiontables.h"
 #include "embroider.h"
+#include "bestiary.h"
 #include "figure.h"
 #include "motifs.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <thread>
 #include <vector>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -251,7 +253,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         h.cloth = pick(r, Dyes, 6, h.coat);
         h.gait = gait;
         h.phase = ph;
-        h.size = r.range(1.18, 1.3) * far;
+        h.size = r.range(1.08, 1.18) * far;
         return h;
     };
     auto shipAt = [&](double w, ShipKind kind, bool lantern = false) {
@@ -557,9 +559,15 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
             fx += w * gaps.range(1.1, 1.9);
         }
     }
-    for (int pass = 0; pass < 3; ++pass) {
+    // The far row first; within a row, people and beasts that face right are
+    // drawn from the right, so that each head comes over the back of the one
+    // in front of it.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return -a.it.f * a.x < -b.it.f * b.x;
+    });
+    {
         for (const Placed &pl : placed) {
-            if (pl.depth != 2 - pass) continue;
             add(pl.x - 140, pl.x + pl.w + 140, [=](Needle &n) {
                 // The scene keeps below the inscriptions and above the lower border.
                 n.painter().setClipRect(QRectF(pl.x - 200, SceneTop, pl.w + 400, BandBottom - SceneTop));
@@ -582,31 +590,43 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
                                   n.stem(QPolygonF({QPointF(a, y), QPointF(b, y)}), Brown, 2.2, 6);
                           }});
     }
-    const QColor animals[6] = {Madder, WoadLight, Green, Weld, MadderLight, WoadDark};
+    const QColor animals[7] = {Madder, WoadLight, Green, Weld, MadderLight, WoadDark, Buff};
     const QColor bars[4] = {WoadDark, Madder, Green, Weld};
     for (int edge = 0; edge < 2; ++edge) {
         Rng r(seedOf(9100, std::uint64_t(edge)));
         const bool lower = edge == 1;
         const double yFoot = lower ? 289 : BandTop - 4;
         const double barTop = lower ? BandBottom + 5 : 7, barBottom = lower ? 289 : BandTop - 5;
-        int lastKind = -1, k = 0;
+        // The kinds are dealt from a shuffled deck, so every kind comes round
+        // in each stretch and never in the same order twice.
+        std::vector<int> deck;
+        auto deal = [&] {
+            if (deck.empty()) {
+                for (int i = 0; i < CreatureKinds; ++i) deck.push_back(i);
+                for (std::size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[std::size_t(r.below(int(i) + 1))]);
+            }
+            const int kind = deck.back();
+            deck.pop_back();
+            return Creature(kind);
+        };
+        int k = 0;
         QColor lastColour;
         for (double x = 4 + edge * 30; x < width; ++k) {
-            double unit = r.range(54, 86);
+            double unit = r.range(78, 96);
             const bool war = lower && x > battleFrom && x < battleTo;
-            // Now and then a small scene in place of a creature: a ploughman, a
-            // sower, beasts out of the fables.
-            const int tale = !war && r.below(8) == 0 ? r.below(4) : -1;
-            if (tale >= 0) unit = r.range(86, 100);
+            // Now and then a small scene in place of the pair: a ploughman, a
+            // sower, beasts out of the fables, a hunt.
+            const int tale = !war && r.below(7) == 0 ? r.below(5) : -1;
+            if (tale >= 0) unit = r.range(96, 110);
             const QColor bar = bars[r.below(4)];
-            int kind = r.below(6);
-            if (kind == lastKind) kind = (kind + 1 + r.below(5)) % 6;
-            lastKind = kind;
-            const QColor c = pick(r, animals, 6, lastColour);
+            const Creature kind = deal();
+            const QColor c = pick(r, animals, 7, lastColour);
+            const QColor c2 = r.below(3) ? shade(c, 0.9) : pick(r, animals, 7, c);
             lastColour = c;
+            // Most pairs face each other; some stand back to back and look round.
+            const int facing = r.below(6);
+            const bool backToBack = facing == 0, sameWay = facing == 1;
             const int f = r.below(2) ? 1 : -1;
-            const double off = r.range(-4, 4);
-            const bool pair = unit > 78 && kind < 2;
             const int scene = r.below(5);
             const double ph = r.unit();
             pieces.push_back({x - 40, x + unit + 40, seedOf(9200 + std::uint64_t(edge), std::uint64_t(k)), [=](Needle &n) {
@@ -645,13 +665,18 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
                                       return;
                                   }
                                   borderBar(n, x, barTop, barBottom, bar);
-                                  if (tale >= 0) {
+                                  if (tale == 4) {
+                                      // The hunt: a hound at full stretch after a hare or a stag.
+                                      creature(n, x + unit * 0.72, yFoot, f, scene % 2 ? Creature::Hare : Creature::Stag, Buff, true);
+                                      creature(n, x + unit * 0.34, yFoot, f, Creature::Hound, c, true);
+                                  } else if (tale >= 0) {
                                       borderScene(n, x + unit * 0.56, yFoot, f, tale);
-                                  } else if (pair) {
-                                      borderCreature(n, x + 26, yFoot, 1, c, kind);
-                                      borderCreature(n, x + unit - 14, yFoot, -1, shade(c, 0.9), kind);
+                                  } else if (sameWay) {
+                                      creature(n, x + unit * (f > 0 ? 0.3 : 0.74), yFoot, f, kind, c);
+                                      creature(n, x + unit * (f > 0 ? 0.74 : 0.3), yFoot, f, kind, c2, false, true);
                                   } else {
-                                      borderCreature(n, x + unit * 0.55 + off, yFoot, f, c, kind);
+                                      creature(n, x + unit * 0.32, yFoot, backToBack ? -1 : 1, kind, c, false, backToBack);
+                                      creature(n, x + unit * 0.76, yFoot, backToBack ? 1 : -1, kind, c2, false, backToBack);
                                   }
                               }});
             x += unit;
