@@ -60,7 +60,8 @@ void linenGround(QImage &img, const QColor &base, int x0, int period, int scale)
         const std::uint32_t jw = period > 0 ? std::uint32_t(j % period) : std::uint32_t(j);
         const double weftTint = 1.0 + 0.04 * threadTint(jw, 7);
         // A lighter band across the top and bottom edges, as cloth catches light.
-        const double vy = period > 0 ? 1.0 : 1.0 + 0.012 * std::cos(double(y) / h * 6.2832);
+        // Light falls softly from above: the cloth a little brighter at the top.
+        const double vy = period > 0 ? 1.0 : 1.0 + 0.012 * std::cos(double(y) / h * 6.2832) + 0.018 * (0.5 - double(y) / h);
         for (int x = 0; x < w; ++x) {
             const std::uint32_t i = colThread[std::size_t(x)];
             double f;
@@ -146,6 +147,32 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
     m_p.setClipPath(region, Qt::IntersectClip);
     const QPointF centre = box.center();
     const double r = std::hypot(box.width(), box.height()) / 2 + 2;
+    // The threads are laid along the shape's long axis (found from its second
+    // moments of area); only a roundish shape keeps the angle it was given.
+    {
+        double area = 0, cx = 0, cy = 0, ixx = 0, iyy = 0, ixy = 0;
+        for (const QPolygonF &poly : region.toFillPolygons()) {
+            for (int i = 0; i < poly.size(); ++i) {
+                const QPointF a = poly[i] - centre, b = poly[(i + 1) % poly.size()] - centre;
+                const double cr = a.x() * b.y() - b.x() * a.y();
+                area += cr / 2;
+                cx += (a.x() + b.x()) * cr / 6;
+                cy += (a.y() + b.y()) * cr / 6;
+                ixx += (a.y() * a.y() + a.y() * b.y() + b.y() * b.y()) * cr / 12;
+                iyy += (a.x() * a.x() + a.x() * b.x() + b.x() * b.x()) * cr / 12;
+                ixy += (a.x() * b.y() + 2 * a.x() * a.y() + 2 * b.x() * b.y() + b.x() * a.y()) * cr / 24;
+            }
+        }
+        if (std::abs(area) > 1.0) {
+            cx /= area;
+            cy /= area;
+            // Central moments: spread across x (sxx) and y (syy).
+            const double sxx = iyy / area - cx * cx, syy = ixx / area - cy * cy, sxy = ixy / area - cx * cy;
+            const double mean = (sxx + syy) / 2, diff = std::sqrt(std::max(0.0, (sxx - syy) * (sxx - syy) / 4 + sxy * sxy));
+            const double major = mean + diff, minor = std::max(1e-6, mean - diff);
+            if (major / minor > 1.8) angle = 0.5 * std::atan2(2 * sxy, sxx - syy) * 180.0 / M_PI;
+        }
+    }
     const double rad = angle * M_PI / 180.0;
     const QPointF dir(std::cos(rad), std::sin(rad)), nrm(-std::sin(rad), std::cos(rad));
     // Laid threads side by side, each a separate length of wool with its own

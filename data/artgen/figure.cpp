@@ -344,7 +344,7 @@ void heldItem(Needle &n, Held what, QPointF hand, double angle, double groundY, 
 } // namespace
 namespace {
 
-const QColor Flesh(236, 214, 188);
+const QColor Flesh(232, 206, 178);
 
 // A hand at the end of a forearm running along `d`: a fist round what it holds,
 // a pointing finger, or an open hand.
@@ -416,16 +416,16 @@ void head(Needle &n, const std::function<QPointF(double, double)> &at, const Fig
     // Hair under whatever is worn, then beard and moustache.
     const bool covered = fig.hat == Headwear::Helmet || fig.hat == Headwear::Hood || fig.hat == Headwear::Veil;
     if (!covered) {
-        QPainterPath h = smooth({at(-8.8, -3.6), at(-9.2, 2.4), at(-5.4, 8.8), at(1.2, 10.2), at(6.8, 6.0), at(5.2, 4.4),
-                                 at(1.2, 6.2), at(-1.4, 3.4), at(-3.4, -0.4), at(-6.4, -5.2)},
+        QPainterPath h = smooth({at(-8.6, -4.0), at(-9.0, 2.0), at(-5.6, 8.2), at(0.5, 9.6), at(5.0, 7.6), at(4.4, 5.8),
+                                 at(0.6, 6.6), at(-2.6, 4.0), at(-4.4, 0.0), at(-6.0, -5.0)},
                                 true);
         n.fill(h, hair, 20, Brown, 4);
         for (double k : {-5.0, -2.0, 1.0})
             n.stem(QPolygonF({at(k, 8.6), at(k - 3.2, 2.0)}), shade(hair, 0.7), 0.9, 2.4);
     }
     if (fig.beard) {
-        const QPainterPath b = smooth({at(7.4, -5.6), at(7.4, -10.4), at(4.2, -14.6), at(0.4, -11.4), at(-2.8, -5.6),
-                                       at(-1.6, -3.6), at(1.6, -6.2), at(5.2, -7.2)},
+        const QPainterPath b = smooth({at(7.2, -6.0), at(6.8, -10.0), at(3.6, -13.0), at(0.2, -10.6), at(-2.4, -6.0),
+                                       at(-1.4, -4.2), at(1.6, -7.0), at(5.0, -7.4)},
                                       true);
         n.fill(b, hair, 100, Brown, 4);
         for (double k : {1.0, 3.6})
