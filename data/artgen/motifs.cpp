@@ -412,9 +412,42 @@ void castle(Needle &n, double x, double g, bool siege) {
 
 void house(Needle &n, double x, double g, bool burning) {
     Local l(n, x, g, 1);
+    // Walls framed in timber, a round-arched door and windows, and a roof of
+    // scalloped tiles in rows, each row over the one below, a ridge on top.
     n.fill(poly({{0, 0}, {0, -64}, {70, -64}, {70, 0}}), WoadLight, 90, Brown, 9);
-    n.fill(poly({{-8, -64}, {78, -64}, {60, -96}, {10, -96}}), Weld, 0, Brown, 5);
-    n.fill(poly({{26, 0}, {26, -34}, {42, -34}, {42, 0}}), Brown, 90, QColor(), 6);
+    for (double px : {18.0, 52.0}) n.stem(line({{px, -2}, {px, -62}}), Brown, 2.0, 5);
+    n.stem(line({{2, -34}, {68, -34}}), Brown, 2.0, 5);
+    n.stem(line({{2, -34}, {18, -62}}), Brown, 1.6, 5);
+    n.stem(line({{68, -34}, {52, -62}}), Brown, 1.6, 5);
+    QPainterPath door;
+    door.moveTo(27, 0);
+    door.lineTo(27, -24);
+    door.arcTo(QRectF(27, -31, 14, 14), 180, -180);
+    door.lineTo(41, 0);
+    door.closeSubpath();
+    n.fill(door, Brown, 90, QColor(), 6);
+    for (double wx : {6.0, 58.0}) {
+        QPainterPath win;
+        win.moveTo(wx, -42);
+        win.lineTo(wx, -50);
+        win.arcTo(QRectF(wx, -54, 6, 6), 180, -180);
+        win.lineTo(wx + 6, -42);
+        win.closeSubpath();
+        n.fill(win, WoadDark, 90, QColor(), 3);
+    }
+    const QPainterPath roof = poly({{-8, -64}, {78, -64}, {60, -96}, {10, -96}});
+    n.fill(roof, Weld, 0, Brown, 5);
+    n.painter().save();
+    n.painter().setClipPath(roof, Qt::IntersectClip);
+    for (int row = 0; row < 4; ++row) {
+        const double y = -68 - row * 8;
+        QPolygonF scallops;
+        for (double tx = -8 + (row % 2) * 4; tx < 78; tx += 8)
+            scallops << QPointF(tx, y - 6) << QPointF(tx + 2, y - 1) << QPointF(tx + 6, y - 1) << QPointF(tx + 8, y - 6);
+        n.stem(scallops, Madder, 1.2, 3);
+    }
+    n.painter().restore();
+    n.stem(line({{10, -97}, {60, -97}}), Madder, 2.6, 5);
     if (burning) {
         flames(n, 4, -90, 62, 60);
         flames(n, 10, -30, 20, 30);

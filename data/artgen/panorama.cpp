@@ -94,7 +94,7 @@ const std::array<Script, 53> &scripts() {
         {"ship town woman< worker<", "", 0.0, 0.32},
         {"cross monk bell", ""},
         {"bellchurch kingp< bishop< monk< woman< tree",
-         "monk< woman< child< worker< tree lord< woman< house cow< sheep< worker< tree woman< monk< cross< church tree hound worker< cart tree"},
+         "monk< woman< child< bearer< tree lord< woman< house cow< sheep< bearer< tree woman< monk< cross< church tree hound bearer< cart tree"},
     }};
     return s;
 }
@@ -285,8 +285,10 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         stand(Who::Woman, r.below(2) ? walkPose(ph * 0.4) : pointPose(ph));
     } else if (m == "child") {
         stand(Who::Child, walkPose(ph));
-    } else if (m == "worker" || m == "cook") {
-        const int job = r.below(3);
+    } else if (m == "worker" || m == "cook" || m == "bearer") {
+        // At work they chop, carry or walk; bearers (on the way to the abbey)
+        // carry their gifts or walk.
+        const int job = m == "bearer" ? 1 + r.below(2) : r.below(3);
         Figure fig = human(Who::Worker, job == 0 ? chopPose(ph) : job == 1 ? carryPose(ph) : walkPose(ph));
         fig.held = job == 0 ? (r.below(2) ? Held::Axe : Held::Adze) : job == 1 ? Held::Bundle : Held::None;
         fig.heldAngle = job == 0 ? 140 : 170;
@@ -475,7 +477,7 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     // the episode names (never a second king, bishop or jarl), inserted beside
     // them, until the stretch is full.
     {
-        static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "rider",
+        static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "bearer", "rider",
                                             "charge", "hound", "sheep", "cow", "pig", "child"};
         QList<int> who;
         for (int i = 0; i < items.size(); ++i)
@@ -691,7 +693,7 @@ QImage render(const std::vector<Piece> &pieces, int width, int height, int scale
     QImage img(width * scale, height * scale, QImage::Format_RGB32);
     uchar *bits = img.bits();
     const qsizetype stride = img.bytesPerLine();
-    constexpr int Stripe = 1024;
+    constexpr int Stripe = 2048;
     const int count = (width + Stripe - 1) / Stripe;
     std::atomic<int> next{0};
     auto work = [&] {

@@ -31,7 +31,16 @@ QPainterPath smooth(const std::vector<QPointF> &pts, bool closed) {
 // A rounded tube along a spine with a half-width at each spine point: arms and
 // legs with their joints, necks, tails.
 QPainterPath tube(const std::vector<QPointF> &spine, const std::vector<double> &half) {
+    // The smooth spine flattened once, then walked by arc length.
     const QPainterPath centre = smooth(spine, false);
+    const QList<QPolygonF> flat = centre.toSubpathPolygons();
+    if (flat.isEmpty() || flat.front().size() < 2) return QPainterPath();
+    const QPolygonF &line = flat.front();
+    std::vector<double> along(std::size_t(line.size()), 0.0);
+    for (int i = 1; i < line.size(); ++i)
+        along[std::size_t(i)] = along[std::size_t(i - 1)] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
+    const double length = std::max(1e-6, along.back());
+    // The half-width between spine points, by their share of the spine's length.
     std::vector<double> acc(spine.size(), 0.0);
     for (std::size_t i = 1; i < spine.size(); ++i)
         acc[i] = acc[i - 1] + std::hypot(spine[i].x() - spine[i - 1].x(), spine[i].y() - spine[i - 1].y());
@@ -47,10 +56,14 @@ QPainterPath tube(const std::vector<QPointF> &spine, const std::vector<double> &
     constexpr int N = 18;
     QPolygonF left, right;
     QPointF firstDir, lastDir;
+    std::size_t k = 1;
     for (int i = 0; i <= N; ++i) {
-        const double t = double(i) / N;
-        const QPointF c = centre.pointAtPercent(t);
-        const QPointF d = unitOf(centre.pointAtPercent(std::min(1.0, t + 0.02)) - centre.pointAtPercent(std::max(0.0, t - 0.02)));
+        const double t = double(i) / N, s = t * length;
+        while (k + 1 < along.size() && along[k] < s) ++k;
+        const double seg = std::max(1e-6, along[k] - along[k - 1]);
+        const double u = std::clamp((s - along[k - 1]) / seg, 0.0, 1.0);
+        const QPointF c = line[int(k) - 1] + (line[int(k)] - line[int(k) - 1]) * u;
+        const QPointF d = unitOf(line[int(k)] - line[int(k) - 1]);
         if (i == 0) firstDir = d;
         if (i == N) lastDir = d;
         const QPointF nn(-d.y(), d.x());
@@ -62,8 +75,8 @@ QPainterPath tube(const std::vector<QPointF> &spine, const std::vector<double> &
     // Round ends.
     auto cap = [&](QPointF c, QPointF d, double w, QPolygonF &into) {
         const QPointF nn(-d.y(), d.x());
-        for (int k = 1; k < 6; ++k) {
-            const double a = M_PI * k / 6;
+        for (int j = 1; j < 6; ++j) {
+            const double a = M_PI * j / 6;
             into << c + nn * (w * std::cos(a)) + d * (w * std::sin(a));
         }
     };
