@@ -1,6 +1,7 @@
 #include "motifs.h"
 
 #include "figure.h"
+#include "shapes.h"
 
 #include <cmath>
 
@@ -78,36 +79,74 @@ void enthroned(Needle &n, double x, double g, int f, Who who) {
 
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat) {
     Local l(n, x, g, f);
-    const QColor legs = shade(coat, 0.7);
+    const QColor dark = shade(coat, 0.68);
+    // A leg from the body to its hoof or paw, with the knee (or hock, bent back).
+    auto leg = [&](QPointF top, QPointF foot, bool hind, const QColor &c, double w) {
+        const QPointF joint = (top + foot) / 2 + QPointF(hind ? -2.5 : 1.0, 0);
+        n.fill(tube({top, joint, foot}, {w * 1.5, w, w * 0.8}), c, 90, Brown, 4);
+        n.stem(line({foot + QPointF(-1.5, 0.5), foot + QPointF(2.5, 0.5)}), Brown, 2.0, 3);
+    };
     switch (b) {
     case Beast::Hound: {
-        n.stem(line({{10, -16}, {18, -2}}), legs, 2.2);
-        n.stem(line({{-12, -16}, {-20, -2}}), legs, 2.2);
-        QPainterPath body = ellipse({0, -20}, 17, 5.5);
-        body.addPath(poly({{12, -22}, {20, -30}, {30, -28}, {30, -24}, {18, -18}}));
-        n.fill(body.simplified(), coat, 0, Brown, 6);
-        n.stem(line({{6, -16}, {14, -2}}), legs, 2.2);
-        n.stem(line({{-8, -16}, {-12, -2}}), legs, 2.2);
-        n.stem(line({{-16, -22}, {-24, -32}, {-20, -38}}), legs, 2.0);
-        n.stem(line({{20, -30}, {22, -36}}), Brown, 1.8);
+        // Lean and deep-chested, tail up, a collar at the neck.
+        leg({-12, -20}, {-22, -1}, true, dark, 2.0);
+        leg({10, -20}, {20, -2}, false, dark, 1.8);
+        const QPainterPath body = smooth({{-18, -24}, {-6, -27}, {10, -28}, {17, -24}, {15, -16}, {6, -18}, {-6, -19}, {-16, -17}}, true);
+        const QPainterPath neck = tube({{12, -25}, {19, -32}, {22, -34}}, {5, 3.6, 3});
+        n.fill(body.united(neck), coat, 0, Brown, 6);
+        n.fill(tube({{21, -35}, {32, -30}}, {3.6, 1.8}), coat, -20, Brown, 3);
+        n.fill(smooth({{20, -37}, {17, -32}, {21, -31}}, true), dark, 90, Brown, 2);
+        n.knot({25, -34}, Brown, 1.8);
+        n.stem(line({{16, -30}, {20, -26}}), Madder, 2.2, 3);
+        n.stemPath(smooth({{-17, -23}, {-24, -28}, {-25, -38}, {-21, -42}}, false), dark, 2.0, 4);
+        leg({-8, -20}, {-13, -1}, true, coat, 2.0);
+        leg({6, -20}, {12, -1}, false, coat, 1.8);
         break;
     }
-    case Beast::Sheep:
+    case Beast::Sheep: {
+        // A fleece in curls on thin dark legs, a dark face.
+        for (double lx : {-9.0, 7.0}) leg({lx, -12}, {lx - 1, -1}, lx < 0, Brown, 1.3);
+        const QPainterPath fleece = smooth({{-16, -18}, {-10, -27}, {2, -29}, {12, -26}, {16, -18}, {10, -11}, {-4, -10}, {-14, -12}}, true);
+        n.fill(fleece, coat, 0, Brown, 5);
+        for (double cx = -11; cx < 12; cx += 5.5)
+            for (double cy : {-23.0, -17.0}) n.stemPath(smooth({{cx - 1.6, cy}, {cx, cy - 1.8}, {cx + 1.6, cy}, {cx, cy + 1.4}}, true), shade(coat, 0.8), 0.9, 2);
+        n.fill(tube({{14, -24}, {22, -19}}, {4, 2.4}), Brown, -30, QColor(), 3);
+        n.fill(smooth({{14, -27}, {11, -25}, {14, -23}}, true), Brown, 0, QColor(), 2);
+        n.knot({18, -23}, Linen, 1.5);
+        for (double lx : {-5.0, 11.0}) leg({lx, -12}, {lx + 1, -1}, lx < 0, shade(Brown, 1.25), 1.3);
+        break;
+    }
     case Beast::Pig: {
-        const bool pig = b == Beast::Pig;
-        for (double lx : {-9.0, -4.0, 6.0, 11.0}) n.stem(line({{lx, -12}, {lx, -1}}), Brown, 2.2);
-        QPainterPath body = ellipse({0, -18}, 15, 9);
-        n.fill(body, coat, pig ? 0.0 : 90.0, Brown, pig ? 8 : 4);
-        n.fill(poly({{12, -24}, {22, -22}, {24, -14}, {14, -12}}), pig ? coat : Brown, 0, Brown);
+        // Round, short-legged, a snout, a flop ear and a curled tail.
+        for (double lx : {-9.0, 8.0}) leg({lx, -11}, {lx, -1}, lx < 0, dark, 1.8);
+        n.stemPath(smooth({{-15, -20}, {-19, -23}, {-17, -26}, {-15, -23}}, false), dark, 1.3, 2);
+        const QPainterPath body = smooth({{-15, -17}, {-10, -26}, {4, -27}, {14, -23}, {20, -18}, {14, -11}, {0, -9}, {-12, -11}}, true);
+        n.fill(body, coat, 0, Brown, 6);
+        n.fill(smooth({{19, -21}, {23, -20}, {23, -15}, {19, -15}}, true), shade(coat, 1.1), 90, Brown, 2);
+        n.knot({22, -17.5}, Brown, 1.2);
+        n.fill(smooth({{11, -25}, {15, -29}, {16, -23}}, true), dark, 60, Brown, 2);
+        n.knot({16, -21}, Brown, 1.6);
+        for (double lx : {-5.0, 12.0}) leg({lx, -11}, {lx, -1}, lx < 0, coat, 1.8);
         break;
     }
     case Beast::Cow: {
-        for (double lx : {-14.0, -8.0, 10.0, 16.0}) n.stem(line({{lx, -16}, {lx, -1}}), legs, 2.4);
-        QPainterPath body = ellipse({0, -26}, 20, 11);
-        body.addPath(poly({{16, -30}, {28, -32}, {32, -20}, {24, -18}}));
-        n.fill(body.simplified(), coat, 10, Brown, 7);
-        n.stem(line({{26, -32}, {24, -40}, {30, -42}}), Buff, 2.0);
-        n.stem(line({{-20, -28}, {-24, -12}}), legs, 1.8);
+        // Heavy, with horns, a dewlap, an udder and a tufted tail.
+        leg({-14, -22}, {-17, -1}, true, dark, 2.6);
+        leg({12, -22}, {14, -1}, false, dark, 2.4);
+        n.stemPath(smooth({{-21, -30}, {-25, -22}, {-25, -10}}, false), dark, 1.8, 4);
+        n.fill(smooth({{-26, -11}, {-23, -11}, {-24, -6}}, true), Brown, 90, QColor(), 2);
+        const QPainterPath body = smooth({{-22, -28}, {-10, -36}, {8, -35}, {20, -33}, {22, -24}, {16, -18}, {0, -17}, {-14, -18}, {-22, -20}}, true);
+        const QPainterPath head = tube({{19, -32}, {26, -30}, {32, -22}}, {6, 5, 3.6});
+        n.fill(body.united(head), coat, 0, Brown, 7);
+        n.fill(smooth({{-6, -18}, {-2, -13}, {3, -18}}, true), MadderLight, 0, Brown, 2);
+        n.stem(line({{24, -34}, {22, -40}, {27, -43}}), Buff, 2.0, 3);
+        n.stem(line({{26, -34}, {29, -39}, {33, -39}}), Buff, 2.0, 3);
+        n.fill(smooth({{21, -33}, {17, -36}, {20, -30}}, true), dark, 0, Brown, 2);
+        n.knot({27, -29}, Brown, 2.0);
+        n.knot({31.6, -22.5}, Brown, 1.3);
+        n.stemPath(smooth({{-10, -27}, {-4, -30}, {6, -28}}, false), dark, 1.1, 4);
+        leg({-10, -22}, {-11, -1}, true, coat, 2.6);
+        leg({15, -22}, {19, -1}, false, coat, 2.4);
         break;
     }
     }

@@ -65,7 +65,7 @@ const std::array<Script, 53> &scripts() {
         {"ships", "", 0.0, 1.0, true},
         {"shipb horse soldier", "", 0.0, 0.55},
         {"rider sheep< cow< pig<", ""},
-        {"house fire cook< worker worker< fire cook< lord< tree", ""},
+        {"house fire cook< bearer bearer< fire cook< lord< tree", ""},
         {"table bishopp< lord<", ""},
         {"throne lord<", ""},
         {"worker< tower worker", ""},
