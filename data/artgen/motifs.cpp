@@ -610,6 +610,26 @@ void palisade(Needle &n, double x, double g, double w, bool siege) {
 
 void tree(Needle &n, double x, double g, int variant, double h) {
     Local l(n, x, g, 1);
+    if (variant % 3 == 2) {
+        // An oak: a stout trunk forking into boughs under a rounded crown of
+        // leaf clusters, each its own lobe, with acorns among them.
+        const double top = -h * 0.5;
+        n.fill(smooth({{-9, 0}, {-5, -h * 0.2}, {-4, top}, {4, top}, {5, -h * 0.2}, {10, 0}}, true), Brown, 90, QColor(), 6);
+        for (double s : {-1.0, 1.0})
+            n.stemPath(smooth({{0, top + 6}, {s * 14, top - 10}, {s * 26, top - 24}}, false), Brown, 2.6, 5);
+        const QColor leaves[3] = {Green, GreenDark, variant % 2 ? Weld : WoadLight};
+        const double cx[7] = {-34, -18, 0, 18, 34, -12, 12};
+        const double cy[7] = {-0.62, -0.78, -0.86, -0.78, -0.62, -0.98, -0.98};
+        for (int i = 0; i < 7; ++i) {
+            QPainterPath lobe;
+            lobe.addEllipse(QPointF(cx[i] * h / 180, cy[i] * h), 17 * h / 180, 14 * h / 180);
+            n.fill(lobe, leaves[(i + variant) % 3], 0, Brown, 5);
+            n.stem(line({{cx[i] * h / 180 - 6, cy[i] * h + 4}, {cx[i] * h / 180 + 6, cy[i] * h - 4}}), shade(leaves[(i + variant) % 3], 0.6), 1.1, 3);
+        }
+        for (int i = 0; i < 4; ++i) n.knot(QPointF((i * 23 % 60 - 30) * h / 180, -h * (0.7 + 0.05 * i)), Madder, 3.0);
+        n.stem(line({{-14, 0}, {14, 0}}), Brown, 2.4);
+        return;
+    }
     // Two interlaced stems and curling branches ending in leaf lobes.
     QPolygonF a, b;
     for (double t = 0; t <= 1.0001; t += 0.05) {
