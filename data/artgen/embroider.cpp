@@ -60,7 +60,8 @@ void linenGround(QImage &img, const QColor &base, int x0, int period, int scale)
         const std::uint32_t jw = period > 0 ? std::uint32_t(j % period) : std::uint32_t(j);
         const double weftTint = 1.0 + 0.04 * threadTint(jw, 7);
         // A lighter band across the top and bottom edges, as cloth catches light.
-        const double vy = period > 0 ? 1.0 : 1.0 + 0.012 * std::cos(double(y) / h * 6.2832);
+        // Light falls softly from above: the cloth a little brighter at the top.
+        const double vy = period > 0 ? 1.0 : 1.0 + 0.012 * std::cos(double(y) / h * 6.2832) + 0.018 * (0.5 - double(y) / h);
         for (int x = 0; x < w; ++x) {
             const std::uint32_t i = colThread[std::size_t(x)];
             double f;
@@ -87,10 +88,8 @@ void Needle::stitch(QPointF a, QPointF b, const QColor &c, double width) {
     const double len = std::hypot(d.x(), d.y());
     if (len < 0.3) return;
     const QPointF n(-d.y() / len, d.x() / len);
-    // The shadow the raised wool casts on the cloth, then the wool, then the
+    // The wool (its shadow is cast along the whole line at once), then the
     // sheen along its twist.
-    m_p.setPen(QPen(QColor(40, 28, 16, 46), width * 1.1, Qt::SolidLine, Qt::RoundCap));
-    m_p.drawLine(a + QPointF(0.45, 0.6) * width * 0.5, b + QPointF(0.45, 0.6) * width * 0.5);
     m_p.setPen(QPen(body, width, Qt::SolidLine, Qt::RoundCap));
     m_p.drawLine(a, b);
     m_p.setPen(QPen(shade(body, 1.2), width * 0.32, Qt::SolidLine, Qt::RoundCap));
@@ -104,14 +103,20 @@ void Needle::stem(const QPolygonF &line, const QColor &c, double width, double s
         acc[std::size_t(i)] = acc[std::size_t(i - 1)] + std::hypot(line[i].x() - line[i - 1].x(), line[i].y() - line[i - 1].y());
     const double total = acc.back();
     if (total < 0.1) return;
+    // The stitches move forward along the line, so the search for the segment
+    // goes on from where the last one ended.
+    std::size_t k = 1;
     auto at = [&](double s) {
         s = std::clamp(s, 0.0, total);
-        std::size_t k = 1;
+        while (k > 1 && acc[k - 1] > s) --k;
         while (k + 1 < acc.size() && acc[k] < s) ++k;
         const double seg = acc[k] - acc[k - 1];
         const double u = seg > 0 ? (s - acc[k - 1]) / seg : 0;
         return line[int(k) - 1] + (line[int(k)] - line[int(k) - 1]) * u;
     };
+    // The shadow the raised wool casts on the cloth, below and to the right.
+    m_p.setPen(QPen(QColor(40, 28, 16, 46), width * 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    m_p.drawPolyline(line.translated(QPointF(0.45, 0.6) * width * 0.5));
     if (total <= stitchLen) {
         stitch(line.front(), line.back(), c, width);
         return;
@@ -146,19 +151,59 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
     m_p.setClipPath(region, Qt::IntersectClip);
     const QPointF centre = box.center();
     const double r = std::hypot(box.width(), box.height()) / 2 + 2;
+    // The threads are laid along the shape's long axis (found from its second
+    // moments of area); only a roundish shape keeps the angle it was given.
+    const QList<QPolygonF> polys = region.toFillPolygons();
+    {
+        double area = 0, cx = 0, cy = 0, ixx = 0, iyy = 0, ixy = 0;
+        for (const QPolygonF &poly : polys) {
+            for (int i = 0; i < poly.size(); ++i) {
+                const QPointF a = poly[i] - centre, b = poly[(i + 1) % poly.size()] - centre;
+                const double cr = a.x() * b.y() - b.x() * a.y();
+                area += cr / 2;
+                cx += (a.x() + b.x()) * cr / 6;
+                cy += (a.y() + b.y()) * cr / 6;
+                ixx += (a.y() * a.y() + a.y() * b.y() + b.y() * b.y()) * cr / 12;
+                iyy += (a.x() * a.x() + a.x() * b.x() + b.x() * b.x()) * cr / 12;
+                ixy += (a.x() * b.y() + 2 * a.x() * a.y() + 2 * b.x() * b.y() + b.x() * a.y()) * cr / 24;
+            }
+        }
+        if (std::abs(area) > 1.0) {
+            cx /= area;
+            cy /= area;
+            // Central moments: spread across x (sxx) and y (syy).
+            const double sxx = iyy / area - cx * cx, syy = ixx / area - cy * cy, sxy = ixy / area - cx * cy;
+            const double mean = (sxx + syy) / 2, diff = std::sqrt(std::max(0.0, (sxx - syy) * (sxx - syy) / 4 + sxy * sxy));
+            const double major = mean + diff, minor = std::max(1e-6, mean - diff);
+            if (major / minor > 1.8) angle = 0.5 * std::atan2(2 * sxy, sxx - syy) * 180.0 / M_PI;
+        }
+    }
     const double rad = angle * M_PI / 180.0;
     const QPointF dir(std::cos(rad), std::sin(rad)), nrm(-std::sin(rad), std::cos(rad));
     // Laid threads side by side, each a separate length of wool with its own
     // tint; the light falls from the upper left, so threads on the far side of
     // the shape are a shade darker.
+    // The shape's reach along the threads (s) and across them (o): the threads
+    // and couching bars are laid over that and no further.
+    double sMin = 1e9, sMax = -1e9, oMin = 1e9, oMax = -1e9;
+    for (const QPolygonF &poly : polys) {
+        for (const QPointF &q : poly) {
+            const QPointF d = q - centre;
+            const double s = d.x() * dir.x() + d.y() * dir.y(), o = d.x() * nrm.x() + d.y() * nrm.y();
+            sMin = std::min(sMin, s), sMax = std::max(sMax, s), oMin = std::min(oMin, o), oMax = std::max(oMax, o);
+        }
+    }
+    if (sMin > sMax) sMin = oMin = -r, sMax = oMax = r;
+    sMin -= 1.5, sMax += 1.5, oMin -= 1.5, oMax += 1.5;
+    const double oMid = (oMin + oMax) / 2, oHalf = std::max(0.5, (oMax - oMin) / 2);
     const QPointF light(-0.6, -0.8);
     const double across = nrm.x() * light.x() + nrm.y() * light.y();
-    double o = -r;
-    while (o <= r) {
+    double o = oMin + m_rng.range(0, 1.0);
+    while (o <= oMax) {
         const double gap = m_rng.range(1.75, 2.15);
-        const double t = o / r;   // -1 .. 1 across the shape
+        const double t = (o - oMid) / oHalf;   // -1 .. 1 across the shape
         const QColor body = shade(c, m_rng.range(0.93, 1.06) * (1.0 + 0.07 * t * across));
-        const QPointF a = centre + nrm * o - dir * r, b = centre + nrm * o + dir * r;
+        const QPointF a = centre + nrm * o + dir * sMin, b = centre + nrm * o + dir * sMax;
         m_p.setPen(QPen(shade(body, 0.8), 2.3, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a, b);
         m_p.setPen(QPen(body, 1.5, Qt::SolidLine, Qt::FlatCap));
@@ -170,22 +215,23 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
     // Couching threads across them at uneven intervals, each tied down by small
     // stitches that pinch the laid threads.
     const QColor couch = shade(c, 0.68);
+    const double span = oMax - oMin;
     int row = 0;
-    o = -r + m_rng.range(0, couchSpacing);
-    while (o <= r) {
+    double s = sMin + m_rng.range(0, couchSpacing);
+    while (s <= sMax) {
         const double tilt = m_rng.range(-0.05, 0.05);
-        const QPointF a = centre + dir * o - nrm * r, b = centre + dir * (o + 2 * r * tilt) + nrm * r;
+        const QPointF a = centre + dir * s + nrm * oMin, b = centre + dir * (s + span * tilt) + nrm * oMax;
         m_p.setPen(QPen(QColor(30, 20, 12, 50), 1.6, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a + QPointF(0.4, 0.5), b + QPointF(0.4, 0.5));
         m_p.setPen(QPen(shade(couch, m_rng.range(0.92, 1.08)), 1.05, Qt::SolidLine, Qt::FlatCap));
         m_p.drawLine(a, b);
         m_p.setPen(QPen(shade(couch, 0.8), 0.9, Qt::SolidLine, Qt::RoundCap));
-        const QPointF step = (b - a) / (2 * r);
-        for (double tt = (row & 1) ? 2.0 : 0.0; tt < 2 * r; tt += m_rng.range(3.4, 4.6)) {
+        const QPointF step = (b - a) / std::max(1e-6, span);
+        for (double tt = (row & 1) ? 2.0 : 0.0; tt < span; tt += m_rng.range(3.4, 4.6)) {
             const QPointF p = a + step * tt;
             m_p.drawLine(p - dir * 1.1, p + dir * 1.1);
         }
-        o += couchSpacing * m_rng.range(0.85, 1.15);
+        s += couchSpacing * m_rng.range(0.85, 1.15);
         ++row;
     }
     // The edge of the laid work sinks into the cloth: a soft dark rim inside.
@@ -193,7 +239,9 @@ void Needle::fill(const QPainterPath &region, const QColor &c, double angle, con
     m_p.setBrush(Qt::NoBrush);
     m_p.drawPath(region);
     m_p.restore();
-    if (outline.isValid()) stemPath(region, outline, 2.0, 4.5);
+    // Small shapes take a finer outline, as a finer strand was used on them.
+    if (outline.isValid())
+        stemPath(region, outline, std::clamp(0.1 * std::min(box.width(), box.height()) + 0.8, 1.3, 2.0), 4.5);
 }
 
 void Needle::knot(QPointF at, const QColor &c, double size) {

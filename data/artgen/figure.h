@@ -23,6 +23,7 @@ struct Pose {
     double head = 0;                  // head tilt, forward positive
     double seat = 0;                  // > 0: seated, hips this high above the ground
     bool lying = false;               // the body rests on the ground wherever it falls
+    bool mounted = false;             // astride: the far leg is hidden by the horse
 };
 
 // Poses of everyday actions; `phase` in [0, 1) varies a stride or a swing.
@@ -53,6 +54,12 @@ struct Figure {
     bool beard = false;
     QColor tunic, hose, cloakColour, shieldColour, hair;
     double size = 1.0;
+    // The build: `stout` widens the body and limbs (0.8 slight .. 1.3 heavy),
+    // `tall` lengthens the legs and body (0.9 .. 1.1).
+    double stout = 1.0, tall = 1.0;
+    bool threeQuarter = false;        // the face half turned to the onlooker
+    bool moustache = false;
+    QColor trim;                      // the band round hems and cuffs (none when invalid)
 };
 
 // Where a drawn figure's hands ended up, in the painter's coordinates.

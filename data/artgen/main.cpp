@@ -9,6 +9,7 @@
 // tavrel_artgen --look <file> draws a strip of crops along the panorama.
 #include "core/restartinterval.h"
 #include "core/texts.h"
+#include "coverage.h"
 #include "platform/rawpicture.h"
 #include "embroider.h"
 #include "figure.h"
@@ -16,6 +17,8 @@
 #include "panorama.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -288,11 +291,20 @@ QString named(const QString &name, int scale) {
     return name.left(dot) + QString("@%1x").arg(scale) + name.mid(dot);
 }
 
+// How full the story band is, printed with every build.
+void reportCoverage(const QImage &panorama) {
+    const Coverage c = measureCoverage(panorama, PanoramaBandTop, PanoramaBandBottom, SectionAEnd, SectionBStart, 900);
+    std::printf("tavrel_artgen: band covered %.3f in section A, %.3f in section B; emptiest 900 columns %.3f "
+                "(from column %d)\n", c.sectionA, c.sectionB, c.emptiest, c.emptiestAt);
+    std::fflush(stdout);
+}
+
 // Every picture at one scale: the two sections, the window's small pictures
 // and the launcher's icon.
 void drawAll(const QStringList &latin, int scale, int threads, const QString &artDir, const QString &sectionsDir) {
     {
         const QImage panorama = drawPanorama(latin, scale, threads);
+        if (scale == 1) reportCoverage(panorama);
         const int quality = scale == 1 ? JpegQuality : JpegQuality2x;
         // The two sections are encoded side by side.
         QThread *second = QThread::create([&] {
@@ -337,8 +349,10 @@ void writeLook(const QStringList &latin, int scale, int threads, int count, int 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const QString usage = "usage: tavrel_artgen --art <dir> --sections <dir> [--scale 1|2|both] [--threads N]\n"
-                          "       tavrel_artgen --look <file> [--scale 1|2] [--crops N] [--width UNITS] [--at X]";
+                          "       tavrel_artgen --look <file> [--scale 1|2] [--crops N] [--width UNITS] [--at X]\n"
+                          "       tavrel_artgen --coverage";
     QString artDir, sectionsDir, lookPath, scaleArg = "both";
+    bool coverageOnly = false;
     int crops = 8, cropWidth = 1200, at = -1;
     // Drawing threads: as many as the machine has (the pictures are the same for any number).
     int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
@@ -348,6 +362,7 @@ int main(int argc, char **argv) {
         if (a == "--art" && hasValue) artDir = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--sections" && hasValue) sectionsDir = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--look" && hasValue) lookPath = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--coverage") coverageOnly = true;
         else if (a == "--scale" && hasValue) scaleArg = QString::fromLocal8Bit(argv[++i]);
         else if ((a == "--crops" || a == "--width" || a == "--at" || a == "--threads") && hasValue) {
             bool ok = false;
@@ -363,6 +378,10 @@ int main(int argc, char **argv) {
     QStringList latin;
     for (const std::string &line : tavrel::texts::latin()) latin << QString::fromStdString(line);
 
+    if (coverageOnly) {
+        reportCoverage(drawPanorama(latin, 1, threads));
+        return 0;
+    }
     if (!lookPath.isEmpty()) {
         const int scale = scaleArg == "2" ? 2 : 1;
         if (cropWidth > PanoramaWidth) fail("--width is wider than the panorama");
@@ -380,7 +399,15 @@ int main(int argc, char **argv) {
     if (artDir.isEmpty() || sectionsDir.isEmpty()) fail(usage);
     if (!QDir().mkpath(artDir)) fail(QString("cannot create %1").arg(artDir));
     if (!QDir().mkpath(sectionsDir)) fail(QString("cannot create %1").arg(sectionsDir));
+    QElapsedTimer clock;
+    clock.start();
     if (scaleArg != "2") drawAll(latin, 1, threads, artDir, sectionsDir);
     if (scaleArg != "1") drawAll(latin, 2, threads, artDir, sectionsDir);
+    std::printf("tavrel_artgen: drawn in %.1f s on %d threads;", double(clock.elapsed()) / 1000.0, threads);
+    for (const char *name : {"tavrela.jpg", "tavrelb.jpg", "tavrela@2x.jpg", "tavrelb@2x.jpg"}) {
+        const QFileInfo info(sectionsDir + "/" + name);
+        if (info.exists()) std::printf(" %s %lld bytes", name, static_cast<long long>(info.size()));
+    }
+    std::printf("\n");
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "motifs.h"
 
 #include "figure.h"
+#include "shapes.h"
 
 #include <cmath>
 
@@ -78,36 +79,74 @@ void enthroned(Needle &n, double x, double g, int f, Who who) {
 
 void beast(Needle &n, double x, double g, int f, Beast b, const QColor &coat) {
     Local l(n, x, g, f);
-    const QColor legs = shade(coat, 0.7);
+    const QColor dark = shade(coat, 0.68);
+    // A leg from the body to its hoof or paw, with the knee (or hock, bent back).
+    auto leg = [&](QPointF top, QPointF foot, bool hind, const QColor &c, double w) {
+        const QPointF joint = (top + foot) / 2 + QPointF(hind ? -2.5 : 1.0, 0);
+        n.fill(tube({top, joint, foot}, {w * 1.5, w, w * 0.8}), c, 90, Brown, 4);
+        n.stem(line({foot + QPointF(-1.5, 0.5), foot + QPointF(2.5, 0.5)}), Brown, 2.0, 3);
+    };
     switch (b) {
     case Beast::Hound: {
-        n.stem(line({{10, -16}, {18, -2}}), legs, 2.2);
-        n.stem(line({{-12, -16}, {-20, -2}}), legs, 2.2);
-        QPainterPath body = ellipse({0, -20}, 17, 5.5);
-        body.addPath(poly({{12, -22}, {20, -30}, {30, -28}, {30, -24}, {18, -18}}));
-        n.fill(body.simplified(), coat, 0, Brown, 6);
-        n.stem(line({{6, -16}, {14, -2}}), legs, 2.2);
-        n.stem(line({{-8, -16}, {-12, -2}}), legs, 2.2);
-        n.stem(line({{-16, -22}, {-24, -32}, {-20, -38}}), legs, 2.0);
-        n.stem(line({{20, -30}, {22, -36}}), Brown, 1.8);
+        // Lean and deep-chested, tail up, a collar at the neck.
+        leg({-12, -20}, {-22, -1}, true, dark, 2.0);
+        leg({10, -20}, {20, -2}, false, dark, 1.8);
+        const QPainterPath body = smooth({{-18, -24}, {-6, -27}, {10, -28}, {17, -24}, {15, -16}, {6, -18}, {-6, -19}, {-16, -17}}, true);
+        const QPainterPath neck = tube({{12, -25}, {19, -32}, {22, -34}}, {5, 3.6, 3});
+        n.fill(body.united(neck), coat, 0, Brown, 6);
+        n.fill(tube({{21, -35}, {32, -30}}, {3.6, 1.8}), coat, -20, Brown, 3);
+        n.fill(smooth({{20, -37}, {17, -32}, {21, -31}}, true), dark, 90, Brown, 2);
+        n.knot({25, -34}, Brown, 1.8);
+        n.stem(line({{16, -30}, {20, -26}}), Madder, 2.2, 3);
+        n.stemPath(smooth({{-17, -23}, {-24, -28}, {-25, -38}, {-21, -42}}, false), dark, 2.0, 4);
+        leg({-8, -20}, {-13, -1}, true, coat, 2.0);
+        leg({6, -20}, {12, -1}, false, coat, 1.8);
         break;
     }
-    case Beast::Sheep:
+    case Beast::Sheep: {
+        // A fleece in curls on thin dark legs, a dark face.
+        for (double lx : {-9.0, 7.0}) leg({lx, -12}, {lx - 1, -1}, lx < 0, Brown, 1.3);
+        const QPainterPath fleece = smooth({{-16, -18}, {-10, -27}, {2, -29}, {12, -26}, {16, -18}, {10, -11}, {-4, -10}, {-14, -12}}, true);
+        n.fill(fleece, coat, 0, Brown, 5);
+        for (double cx = -11; cx < 12; cx += 5.5)
+            for (double cy : {-23.0, -17.0}) n.stemPath(smooth({{cx - 1.6, cy}, {cx, cy - 1.8}, {cx + 1.6, cy}, {cx, cy + 1.4}}, true), shade(coat, 0.8), 0.9, 2);
+        n.fill(tube({{14, -24}, {22, -19}}, {4, 2.4}), Brown, -30, QColor(), 3);
+        n.fill(smooth({{14, -27}, {11, -25}, {14, -23}}, true), Brown, 0, QColor(), 2);
+        n.knot({18, -23}, Linen, 1.5);
+        for (double lx : {-5.0, 11.0}) leg({lx, -12}, {lx + 1, -1}, lx < 0, shade(Brown, 1.25), 1.3);
+        break;
+    }
     case Beast::Pig: {
-        const bool pig = b == Beast::Pig;
-        for (double lx : {-9.0, -4.0, 6.0, 11.0}) n.stem(line({{lx, -12}, {lx, -1}}), Brown, 2.2);
-        QPainterPath body = ellipse({0, -18}, 15, 9);
-        n.fill(body, coat, pig ? 0.0 : 90.0, Brown, pig ? 8 : 4);
-        n.fill(poly({{12, -24}, {22, -22}, {24, -14}, {14, -12}}), pig ? coat : Brown, 0, Brown);
+        // Round, short-legged, a snout, a flop ear and a curled tail.
+        for (double lx : {-9.0, 8.0}) leg({lx, -11}, {lx, -1}, lx < 0, dark, 1.8);
+        n.stemPath(smooth({{-15, -20}, {-19, -23}, {-17, -26}, {-15, -23}}, false), dark, 1.3, 2);
+        const QPainterPath body = smooth({{-15, -17}, {-10, -26}, {4, -27}, {14, -23}, {20, -18}, {14, -11}, {0, -9}, {-12, -11}}, true);
+        n.fill(body, coat, 0, Brown, 6);
+        n.fill(smooth({{19, -21}, {23, -20}, {23, -15}, {19, -15}}, true), shade(coat, 1.1), 90, Brown, 2);
+        n.knot({22, -17.5}, Brown, 1.2);
+        n.fill(smooth({{11, -25}, {15, -29}, {16, -23}}, true), dark, 60, Brown, 2);
+        n.knot({16, -21}, Brown, 1.6);
+        for (double lx : {-5.0, 12.0}) leg({lx, -11}, {lx, -1}, lx < 0, coat, 1.8);
         break;
     }
     case Beast::Cow: {
-        for (double lx : {-14.0, -8.0, 10.0, 16.0}) n.stem(line({{lx, -16}, {lx, -1}}), legs, 2.4);
-        QPainterPath body = ellipse({0, -26}, 20, 11);
-        body.addPath(poly({{16, -30}, {28, -32}, {32, -20}, {24, -18}}));
-        n.fill(body.simplified(), coat, 10, Brown, 7);
-        n.stem(line({{26, -32}, {24, -40}, {30, -42}}), Buff, 2.0);
-        n.stem(line({{-20, -28}, {-24, -12}}), legs, 1.8);
+        // Heavy, with horns, a dewlap, an udder and a tufted tail.
+        leg({-14, -22}, {-17, -1}, true, dark, 2.6);
+        leg({12, -22}, {14, -1}, false, dark, 2.4);
+        n.stemPath(smooth({{-21, -30}, {-25, -22}, {-25, -10}}, false), dark, 1.8, 4);
+        n.fill(smooth({{-26, -11}, {-23, -11}, {-24, -6}}, true), Brown, 90, QColor(), 2);
+        const QPainterPath body = smooth({{-22, -28}, {-10, -36}, {8, -35}, {20, -33}, {22, -24}, {16, -18}, {0, -17}, {-14, -18}, {-22, -20}}, true);
+        const QPainterPath head = tube({{19, -32}, {26, -30}, {32, -22}}, {6, 5, 3.6});
+        n.fill(body.united(head), coat, 0, Brown, 7);
+        n.fill(smooth({{-6, -18}, {-2, -13}, {3, -18}}, true), MadderLight, 0, Brown, 2);
+        n.stem(line({{24, -34}, {22, -40}, {27, -43}}), Buff, 2.0, 3);
+        n.stem(line({{26, -34}, {29, -39}, {33, -39}}), Buff, 2.0, 3);
+        n.fill(smooth({{21, -33}, {17, -36}, {20, -30}}, true), dark, 0, Brown, 2);
+        n.knot({27, -29}, Brown, 2.0);
+        n.knot({31.6, -22.5}, Brown, 1.3);
+        n.stemPath(smooth({{-10, -27}, {-4, -30}, {6, -28}}, false), dark, 1.1, 4);
+        leg({-10, -22}, {-11, -1}, true, coat, 2.6);
+        leg({15, -22}, {19, -1}, false, coat, 2.4);
         break;
     }
     }
@@ -216,23 +255,60 @@ void ship(Needle &n, double x, double g, int f, double w, ShipKind kind, bool st
     hull.quadTo(w - 14, -40, w - 4, -50);
     hull.quadTo(w - 16, -16, mid, -10);
     hull.quadTo(16, -16, 4, -50);
-    const QColor strakes[3] = {Madder, Weld, WoadDark};
-    for (int i = 0; i < 3; ++i) {
-        QPainterPath band;
-        band.addRect(QRectF(0, -52 + i * 14, w, i == 2 ? 40 : 14));
-        n.fill(hull.intersected(band), strakes[(i + (kind == ShipKind::Building ? 1 : 0)) % 3], 0, QColor(), 7);
+    // Clinker planking: four strakes following the hull's curve, each upper
+    // one lapping over the one below, riveted along the lap.
+    const QColor strakes[4] = {Madder, Weld, WoadDark, Green};
+    const int shift = kind == ShipKind::Building ? 1 : 0;
+    auto gunwale = [&](double x) {
+        const double e = std::abs(x - mid) / (mid - 4);
+        return -38 - 12 * std::pow(e, 4);
+    };
+    auto keel = [&](double x) {
+        const double e = std::abs(x - mid) / (mid - 4);
+        return -10 - 40 * std::pow(e, 2.5);
+    };
+    const double laps[5] = {0.0, 0.24, 0.48, 0.72, 1.02};
+    for (int i = 3; i >= 0; --i) {
+        QPolygonF band, lap;
+        for (double x = 0; x <= w; x += 6) band << QPointF(x, gunwale(x) + (keel(x) - gunwale(x)) * laps[i] - 1);
+        for (double x = w; x >= 0; x -= 6) {
+            const QPointF p(x, gunwale(x) + (keel(x) - gunwale(x)) * laps[i + 1] + 1.5);
+            band << p;
+            if (i < 3) lap.prepend(p);
+        }
+        QPainterPath bp;
+        bp.addPolygon(band);
+        bp.closeSubpath();
+        n.fill(hull.intersected(bp), strakes[(i + shift) % 4], 0, QColor(), 7);
+        if (i < 3 && lap.size() > 2) {
+            QPolygonF inside;
+            for (const QPointF &p : lap)
+                if (p.x() > 10 && p.x() < w - 10) inside << p;
+            n.stem(inside, shade(strakes[(i + shift) % 4], 0.55), 1.4, 5);
+            for (int k = 1; k + 1 < inside.size(); k += 2) n.knot(inside[k] + QPointF(0, -1.5), Brown, 1.6);
+        }
     }
     n.stemPath(hull, Brown, 2.2);
+    // The stern post curls over into a tail; the prow rises into a carved
+    // dragon's head with open jaws, an eye and a crest.
     QPainterPath stern;
     stern.moveTo(4, -50);
     stern.cubicTo(-4, -64, -2, -82, 8, -86);
-    stern.cubicTo(14, -84, 12, -76, 6, -76);
-    n.stemPath(stern, Brown, 2.4);
+    stern.cubicTo(16, -88, 16, -76, 8, -76);
+    stern.cubicTo(4, -76, 4, -82, 8, -82);
+    n.stemPath(stern, Brown, 2.6);
     QPainterPath prow;
     prow.moveTo(w - 4, -50);
-    prow.cubicTo(w + 2, -64, w + 4, -78, w - 2, -88);
-    n.stemPath(prow, Brown, 2.4);
-    n.fill(poly({{w - 6, -86}, {w + 2, -96}, {w + 12, -92}, {w + 6, -86}, {w + 2, -84}}), Madder, 0, Brown);
+    prow.cubicTo(w + 2, -64, w + 6, -78, w - 2, -88);
+    n.stemPath(prow, Brown, 2.6);
+    n.stemPath(prow.translated(-3, 1), Weld, 1.4);
+    const QPainterPath dragon = poly({{w - 6, -86}, {w - 4, -96}, {w + 4, -100}, {w + 16, -98}, {w + 18, -94}, {w + 8, -93},
+                                      {w + 16, -89}, {w + 14, -86}, {w + 4, -88}, {w + 1, -83}});
+    n.fill(dragon, Madder, 0, Brown, 4);
+    n.knot({w + 5, -96}, Weld, 2.4);
+    n.knot({w + 5, -96}, Brown, 1.0);
+    for (double cx : {w - 5.0, w - 1.0, w + 3.0})
+        n.stem(line({{cx, -97 + (cx - w) * 0.3}, {cx - 4, -104}}), Weld, 1.4, 3);
     if (kind == ShipKind::Crew || kind == ShipKind::Cross || kind == ShipKind::Horses) {
         int k = 0;
         for (double cx = 22; cx < w - 20; cx += 13, ++k) {
@@ -375,9 +451,42 @@ void castle(Needle &n, double x, double g, bool siege) {
 
 void house(Needle &n, double x, double g, bool burning) {
     Local l(n, x, g, 1);
+    // Walls framed in timber, a round-arched door and windows, and a roof of
+    // scalloped tiles in rows, each row over the one below, a ridge on top.
     n.fill(poly({{0, 0}, {0, -64}, {70, -64}, {70, 0}}), WoadLight, 90, Brown, 9);
-    n.fill(poly({{-8, -64}, {78, -64}, {60, -96}, {10, -96}}), Weld, 0, Brown, 5);
-    n.fill(poly({{26, 0}, {26, -34}, {42, -34}, {42, 0}}), Brown, 90, QColor(), 6);
+    for (double px : {18.0, 52.0}) n.stem(line({{px, -2}, {px, -62}}), Brown, 2.0, 5);
+    n.stem(line({{2, -34}, {68, -34}}), Brown, 2.0, 5);
+    n.stem(line({{2, -34}, {18, -62}}), Brown, 1.6, 5);
+    n.stem(line({{68, -34}, {52, -62}}), Brown, 1.6, 5);
+    QPainterPath door;
+    door.moveTo(27, 0);
+    door.lineTo(27, -24);
+    door.arcTo(QRectF(27, -31, 14, 14), 180, -180);
+    door.lineTo(41, 0);
+    door.closeSubpath();
+    n.fill(door, Brown, 90, QColor(), 6);
+    for (double wx : {6.0, 58.0}) {
+        QPainterPath win;
+        win.moveTo(wx, -42);
+        win.lineTo(wx, -50);
+        win.arcTo(QRectF(wx, -54, 6, 6), 180, -180);
+        win.lineTo(wx + 6, -42);
+        win.closeSubpath();
+        n.fill(win, WoadDark, 90, QColor(), 3);
+    }
+    const QPainterPath roof = poly({{-8, -64}, {78, -64}, {60, -96}, {10, -96}});
+    n.fill(roof, Weld, 0, Brown, 5);
+    n.painter().save();
+    n.painter().setClipPath(roof, Qt::IntersectClip);
+    for (int row = 0; row < 4; ++row) {
+        const double y = -68 - row * 8;
+        QPolygonF scallops;
+        for (double tx = -8 + (row % 2) * 4; tx < 78; tx += 8)
+            scallops << QPointF(tx, y - 6) << QPointF(tx + 2, y - 1) << QPointF(tx + 6, y - 1) << QPointF(tx + 8, y - 6);
+        n.stem(scallops, Madder, 1.2, 3);
+    }
+    n.painter().restore();
+    n.stem(line({{10, -97}, {60, -97}}), Madder, 2.6, 5);
     if (burning) {
         flames(n, 4, -90, 62, 60);
         flames(n, 10, -30, 20, 30);
@@ -501,6 +610,26 @@ void palisade(Needle &n, double x, double g, double w, bool siege) {
 
 void tree(Needle &n, double x, double g, int variant, double h) {
     Local l(n, x, g, 1);
+    if (variant % 3 == 2) {
+        // An oak: a stout trunk forking into boughs under a rounded crown of
+        // leaf clusters, each its own lobe, with acorns among them.
+        const double top = -h * 0.5;
+        n.fill(smooth({{-9, 0}, {-5, -h * 0.2}, {-4, top}, {4, top}, {5, -h * 0.2}, {10, 0}}, true), Brown, 90, QColor(), 6);
+        for (double s : {-1.0, 1.0})
+            n.stemPath(smooth({{0, top + 6}, {s * 14, top - 10}, {s * 26, top - 24}}, false), Brown, 2.6, 5);
+        const QColor leaves[3] = {Green, GreenDark, variant % 2 ? Weld : WoadLight};
+        const double cx[7] = {-34, -18, 0, 18, 34, -12, 12};
+        const double cy[7] = {-0.62, -0.78, -0.86, -0.78, -0.62, -0.98, -0.98};
+        for (int i = 0; i < 7; ++i) {
+            QPainterPath lobe;
+            lobe.addEllipse(QPointF(cx[i] * h / 180, cy[i] * h), 17 * h / 180, 14 * h / 180);
+            n.fill(lobe, leaves[(i + variant) % 3], 0, Brown, 5);
+            n.stem(line({{cx[i] * h / 180 - 6, cy[i] * h + 4}, {cx[i] * h / 180 + 6, cy[i] * h - 4}}), shade(leaves[(i + variant) % 3], 0.6), 1.1, 3);
+        }
+        for (int i = 0; i < 4; ++i) n.knot(QPointF((i * 23 % 60 - 30) * h / 180, -h * (0.7 + 0.05 * i)), Madder, 3.0);
+        n.stem(line({{-14, 0}, {14, 0}}), Brown, 2.4);
+        return;
+    }
     // Two interlaced stems and curling branches ending in leaf lobes.
     QPolygonF a, b;
     for (double t = 0; t <= 1.0001; t += 0.05) {
@@ -725,7 +854,9 @@ void borderBeast(Needle &n, double x, double y, int f, const QColor &c) {
 
 void borderBar(Needle &n, double x, double yTop, double yBottom, const QColor &c) {
     const double slant = (yBottom - yTop) * 0.45;
-    n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, 90, Brown, 5);
+    // Laid along the bar's length, couched across it.
+    const double along = std::atan2(yTop - yBottom, slant) * 180.0 / M_PI;
+    n.fill(poly({{x, yBottom}, {x + 6, yBottom}, {x + 6 + slant, yTop}, {x + slant, yTop}}), c, along, Brown, 5);
 }
 
 } // namespace tavrel::art

@@ -2,6 +2,7 @@
 
 #include "core/captiontables.h"
 #include "embroider.h"
+#include "bestiary.h"
 #include "figure.h"
 #include "motifs.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <thread>
 #include <vector>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -63,7 +65,7 @@ const std::array<Script, 53> &scripts() {
         {"ships", "", 0.0, 1.0, true},
         {"shipb horse soldier", "", 0.0, 0.55},
         {"rider sheep< cow< pig<", ""},
-        {"house fire cook< worker worker< fire cook< lord< tree", ""},
+        {"house fire cook< bearer bearer< fire cook< lord< tree", ""},
         {"table bishopp< lord<", ""},
         {"throne lord<", ""},
         {"worker< tower worker", ""},
@@ -91,7 +93,8 @@ const std::array<Script, 53> &scripts() {
         {"shipx ship ship", "", 0.0, 1.0},
         {"ship town woman< worker<", "", 0.0, 0.32},
         {"cross monk bell", ""},
-        {"bellchurch kingp< bishop< monk< woman< tree", "tree sheep house tree cow lord tree"},
+        {"bellchurch kingp< bishop< monk< woman< tree",
+         "monk< woman< child< bearer< tree lord< woman< house cow< sheep< bearer< tree woman< monk< cross< church tree hound bearer< cart tree"},
     }};
     return s;
 }
@@ -146,7 +149,14 @@ Figure person(Who who, Rng &r, const Pose &pose) {
     fig.tunic = pick(r, Dyes, 6);
     fig.hose = pick(r, Hose, 5, fig.tunic);
     fig.hair = pick(r, Hair, 4);
-    fig.size = r.range(1.22, 1.36);
+    fig.size = r.range(1.3, 1.46);
+    // Every man his own build: slight or heavy, short or long in the leg, some
+    // faces half turned, beards and moustaches, borders on some tunics.
+    fig.stout = r.range(0.84, 1.3);
+    fig.tall = r.range(0.92, 1.08);
+    fig.threeQuarter = r.below(4) == 0;
+    fig.moustache = r.below(3) == 0;
+    if (r.below(2)) fig.trim = pick(r, Dyes, 7, fig.tunic);
     fig.beard = r.below(3) == 0;
     fig.cloakColour = pick(r, Dyes, 7, fig.tunic);
     fig.heldAngle = r.range(168, 178);
@@ -202,12 +212,14 @@ Figure person(Who who, Rng &r, const Pose &pose) {
     case Who::Woman:
         fig.dress = Dress::Gown;
         fig.hat = Headwear::Veil;
-        fig.beard = false;
+        fig.beard = fig.moustache = false;
+        fig.stout = r.range(0.84, 1.1);
         fig.size *= 0.95;
         break;
     case Who::Child:
-        fig.size = r.range(0.72, 0.82);
-        fig.beard = false;
+        fig.size = r.range(0.78, 0.9);
+        fig.beard = fig.moustache = false;
+        fig.stout = r.range(0.8, 1.0);
         break;
     case Who::Worker:
     case Who::Cook:
@@ -220,16 +232,17 @@ Figure person(Who who, Rng &r, const Pose &pose) {
 
 // Draws one motif in the stretch [left, left + width); `back` motifs stand a
 // little further off, behind their neighbours.
-void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm, bool back) {
+void drawItem(Needle &n, const Item &it, double left, double width, int k, bool storm, int depth) {
     const QString &m = it.name;
     Rng &r = n.rng();
     const double cx = left + width / 2;
     const int f = it.f;
-    const double g = Ground - (back ? 7 : 0);
+    const double g = Ground - 8 * depth;
+    const double far = depth > 1 ? 0.86 : depth > 0 ? 0.94 : 1.0;
     const double ph = r.unit();
     auto human = [&](Who who, const Pose &pose) {
         Figure fig = person(who, r, pose);
-        if (back) fig.size *= 0.94;
+        fig.size *= far;
         return fig;
     };
     auto stand = [&](Who who, const Pose &pose) { drawFigure(n, cx, g, f, human(who, pose)); };
@@ -240,12 +253,13 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         h.cloth = pick(r, Dyes, 6, h.coat);
         h.gait = gait;
         h.phase = ph;
-        h.size = r.range(1.12, 1.24) * (back ? 0.95 : 1.0);
+        h.size = r.range(1.08, 1.18) * far;
         return h;
     };
     auto shipAt = [&](double w, ShipKind kind, bool lantern = false) {
+        w *= far;
         const double x = f > 0 ? left + (width - w) / 2 : left + (width + w) / 2;
-        ship(n, x, Ground, f, w, kind, storm, lantern);
+        ship(n, x, g, f, w, kind, storm, lantern);
     };
     if (m == "throne") {
         enthroned(n, cx, Ground, f, Who::King);
@@ -271,8 +285,10 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
         stand(Who::Woman, r.below(2) ? walkPose(ph * 0.4) : pointPose(ph));
     } else if (m == "child") {
         stand(Who::Child, walkPose(ph));
-    } else if (m == "worker" || m == "cook") {
-        const int job = r.below(3);
+    } else if (m == "worker" || m == "cook" || m == "bearer") {
+        // At work they chop, carry or walk; bearers (on the way to the abbey)
+        // carry their gifts or walk.
+        const int job = m == "bearer" ? 1 + r.below(2) : r.below(3);
         Figure fig = human(Who::Worker, job == 0 ? chopPose(ph) : job == 1 ? carryPose(ph) : walkPose(ph));
         fig.held = job == 0 ? (r.below(2) ? Held::Axe : Held::Adze) : job == 1 ? Held::Bundle : Held::None;
         fig.heldAngle = job == 0 ? 140 : 170;
@@ -410,7 +426,7 @@ void drawItem(Needle &n, const Item &it, double left, double width, int k, bool 
     else if (m == "tower") tower(n, left + 5, Ground, width - 10);
     else if (m == "house" || m == "burn") house(n, left + 10, Ground, m == "burn");
     else if (m == "town") townWall(n, left + 5, Ground, width - 10);
-    else if (m == "tree") tree(n, cx, Ground, k, r.range(150, 180));
+    else if (m == "tree") tree(n, cx, g, k, r.range(150, 180) * far);
     else if (m == "table") feastTable(n, left + 5, Ground, width - 10);
     else if (m == "cart") cart(n, f > 0 ? left : left + width, Ground, f);
     else if (m == "fire") cookFire(n, left + 12, Ground);
@@ -453,23 +469,23 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     for (const Item &it : items) used += itemWidth(it.name);
     for (int r = 0; !repeat.isEmpty(); ++r) {
         const Item &next = repeat[r % repeat.size()];
-        if (used + itemWidth(next.name) > avail * 0.85) break;
+        if (used + itemWidth(next.name) > avail * 1.1) break;
         items << next;
         used += itemWidth(next.name);
     }
     // A sparse stretch gathers more of the same people: companions of the ones
     // the episode names (never a second king, bishop or jarl), inserted beside
-    // them, until the stretch is about two-thirds full.
+    // them, until the stretch is full.
     {
-        static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "rider",
+        static const QStringList company = {"lord", "soldier", "archer", "monk", "woman", "worker", "bearer", "rider",
                                             "charge", "hound", "sheep", "cow", "pig", "child"};
         QList<int> who;
         for (int i = 0; i < items.size(); ++i)
             if (company.contains(items[i].name)) who << i;
-        for (int r = 0; !who.isEmpty() && used < avail * 0.62 && r < 40; ++r) {
+        for (int r = 0; !who.isEmpty() && used < avail * 0.85 && r < 160; ++r) {
             const int at = who[r % who.size()] + 1;
             const Item extra = items[at - 1];
-            if (used + itemWidth(extra.name) > avail * 0.7) break;
+            if (used + itemWidth(extra.name) > avail * 0.95) break;
             items.insert(std::min(int(items.size()), at), extra);
             used += itemWidth(extra.name);
             for (int &w : who)
@@ -504,7 +520,7 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
     struct Placed {
         Item it;
         double x, w;
-        bool back;
+        int depth;
         int k;
     };
     std::vector<Placed> placed;
@@ -514,19 +530,50 @@ void addEpisode(std::vector<Piece> &pieces, int episode, double lo, double hi) {
         const Item &it = items[i];
         const double w = itemWidth(it.name) * squeeze;
         const bool back = movable(it.name) && i % 3 == 1 && items.size() > 2;
-        placed.push_back({it, x - (back ? 0.0 : 0.0), w, back, kk++});
+        placed.push_back({it, x, w, back ? 1 : 0, kk++});
         // People and beasts crowd together; buildings, trees and ships keep their room.
         const bool crowd = i + 1 < items.size() && movable(it.name) && movable(items[i + 1].name);
         x += w * (crowd ? close : 1.0);
         if ((i + 1) * groups / int(items.size()) != i * groups / int(items.size())) x += groupGap;
     }
-    for (int pass = 0; pass < 2; ++pass) {
+    // Behind the crowd a further row of the same people, a step up the slope
+    // and smaller, over the land of the stretch: the story runs on without gaps.
+    {
+        // On the sea the ships sail on behind one another.
+        QList<Item> crowd, fleet;
+        for (const Item &it : items) {
+            if (movable(it.name) && it.name != "keys" && it.name != "kneel") crowd << it;
+            if (it.name == "ship" || it.name == "shipl" || it.name == "shipc" || it.name == "ships") fleet << it;
+        }
+        const double seaA = s.seaFrom >= 0 ? lo + span * s.seaFrom : hi, seaB = s.seaFrom >= 0 ? lo + span * s.seaTo : hi;
+        Rng gaps(seedOf(8000, std::uint64_t(episode)));
+        double fx = lo + 20;
+        for (int i = 0; fx < hi - 40; ++i) {
+            const bool sea = fx + 60 > seaA && fx < seaB;
+            const QList<Item> &from = sea ? fleet : crowd;
+            if (from.isEmpty()) {
+                fx = sea ? seaB + 10 : fx + 60;
+                continue;
+            }
+            const Item &it = from[(i * 7 + episode) % from.size()];
+            const double w = itemWidth(it.name) * 0.8;
+            placed.push_back({it, fx, w, 2, kk++});
+            fx += w * gaps.range(1.1, 1.9);
+        }
+    }
+    // The far row first; within a row, people and beasts that face right are
+    // drawn from the right, so that each head comes over the back of the one
+    // in front of it.
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return -a.it.f * a.x < -b.it.f * b.x;
+    });
+    {
         for (const Placed &pl : placed) {
-            if (pl.back != (pass == 0)) continue;
             add(pl.x - 140, pl.x + pl.w + 140, [=](Needle &n) {
                 // The scene keeps below the inscriptions and above the lower border.
                 n.painter().setClipRect(QRectF(pl.x - 200, SceneTop, pl.w + 400, BandBottom - SceneTop));
-                drawItem(n, pl.it, pl.x, pl.w, pl.k, storm, pl.back);
+                drawItem(n, pl.it, pl.x, pl.w, pl.k, storm, pl.depth);
                 n.painter().setClipping(false);
             });
         }
@@ -545,31 +592,43 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
                                   n.stem(QPolygonF({QPointF(a, y), QPointF(b, y)}), Brown, 2.2, 6);
                           }});
     }
-    const QColor animals[6] = {Madder, WoadLight, Green, Weld, MadderLight, WoadDark};
+    const QColor animals[7] = {Madder, WoadLight, Green, Weld, MadderLight, WoadDark, Buff};
     const QColor bars[4] = {WoadDark, Madder, Green, Weld};
     for (int edge = 0; edge < 2; ++edge) {
         Rng r(seedOf(9100, std::uint64_t(edge)));
         const bool lower = edge == 1;
         const double yFoot = lower ? 289 : BandTop - 4;
         const double barTop = lower ? BandBottom + 5 : 7, barBottom = lower ? 289 : BandTop - 5;
-        int lastKind = -1, k = 0;
+        // The kinds are dealt from a shuffled deck, so every kind comes round
+        // in each stretch and never in the same order twice.
+        std::vector<int> deck;
+        auto deal = [&] {
+            if (deck.empty()) {
+                for (int i = 0; i < CreatureKinds; ++i) deck.push_back(i);
+                for (std::size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[std::size_t(r.below(int(i) + 1))]);
+            }
+            const int kind = deck.back();
+            deck.pop_back();
+            return Creature(kind);
+        };
+        int k = 0;
         QColor lastColour;
         for (double x = 4 + edge * 30; x < width; ++k) {
-            double unit = r.range(54, 86);
+            double unit = r.range(78, 96);
             const bool war = lower && x > battleFrom && x < battleTo;
-            // Now and then a small scene in place of a creature: a ploughman, a
-            // sower, beasts out of the fables.
-            const int tale = !war && r.below(8) == 0 ? r.below(4) : -1;
-            if (tale >= 0) unit = r.range(86, 100);
+            // Now and then a small scene in place of the pair: a ploughman, a
+            // sower, beasts out of the fables, a hunt.
+            const int tale = !war && r.below(7) == 0 ? r.below(5) : -1;
+            if (tale >= 0) unit = r.range(96, 110);
             const QColor bar = bars[r.below(4)];
-            int kind = r.below(6);
-            if (kind == lastKind) kind = (kind + 1 + r.below(5)) % 6;
-            lastKind = kind;
-            const QColor c = pick(r, animals, 6, lastColour);
+            const Creature kind = deal();
+            const QColor c = pick(r, animals, 7, lastColour);
+            const QColor c2 = r.below(3) ? shade(c, 0.9) : pick(r, animals, 7, c);
             lastColour = c;
+            // Most pairs face each other; some stand back to back and look round.
+            const int facing = r.below(6);
+            const bool backToBack = facing == 0, sameWay = facing == 1;
             const int f = r.below(2) ? 1 : -1;
-            const double off = r.range(-4, 4);
-            const bool pair = unit > 78 && kind < 2;
             const int scene = r.below(5);
             const double ph = r.unit();
             pieces.push_back({x - 40, x + unit + 40, seedOf(9200 + std::uint64_t(edge), std::uint64_t(k)), [=](Needle &n) {
@@ -608,13 +667,18 @@ void addBorders(std::vector<Piece> &pieces, int width, double battleFrom, double
                                       return;
                                   }
                                   borderBar(n, x, barTop, barBottom, bar);
-                                  if (tale >= 0) {
+                                  if (tale == 4) {
+                                      // The hunt: a hound at full stretch after a hare or a stag.
+                                      creature(n, x + unit * 0.72, yFoot, f, scene % 2 ? Creature::Hare : Creature::Stag, Buff, true);
+                                      creature(n, x + unit * 0.34, yFoot, f, Creature::Hound, c, true);
+                                  } else if (tale >= 0) {
                                       borderScene(n, x + unit * 0.56, yFoot, f, tale);
-                                  } else if (pair) {
-                                      borderCreature(n, x + 26, yFoot, 1, c, kind);
-                                      borderCreature(n, x + unit - 14, yFoot, -1, shade(c, 0.9), kind);
+                                  } else if (sameWay) {
+                                      creature(n, x + unit * (f > 0 ? 0.3 : 0.74), yFoot, f, kind, c);
+                                      creature(n, x + unit * (f > 0 ? 0.74 : 0.3), yFoot, f, kind, c2, false, true);
                                   } else {
-                                      borderCreature(n, x + unit * 0.55 + off, yFoot, f, c, kind);
+                                      creature(n, x + unit * 0.32, yFoot, backToBack ? -1 : 1, kind, c, false, backToBack);
+                                      creature(n, x + unit * 0.76, yFoot, backToBack ? 1 : -1, kind, c2, false, backToBack);
                                   }
                               }});
             x += unit;
@@ -629,7 +693,7 @@ QImage render(const std::vector<Piece> &pieces, int width, int height, int scale
     QImage img(width * scale, height * scale, QImage::Format_RGB32);
     uchar *bits = img.bits();
     const qsizetype stride = img.bytesPerLine();
-    constexpr int Stripe = 1024;
+    constexpr int Stripe = 2048;
     const int count = (width + Stripe - 1) / Stripe;
     std::atomic<int> next{0};
     auto work = [&] {

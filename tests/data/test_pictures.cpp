@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,10 +169,11 @@ TEST_P(Sections, OverlapShowsTheSameColumns) {
         }
     }
     const double n = double(overlap - 1) * p.a.height();
-    // Both files carry their own compression noise (a few levels per channel);
-    // a different picture differs by tens of levels, and a shift by even one
-    // column is far worse than the noise.
-    EXPECT_LT(sum / n, 4.0) << "the sections disagree where they overlap";
+    // Both files carry their own compression noise (a few levels per channel,
+    // more where the needlework is dense, since the two files' 16-column blocks
+    // fall differently on the same stitches); a different picture differs by
+    // tens of levels, and a shift by even one column is far worse than the noise.
+    EXPECT_LT(sum / n, 6.0) << "the sections disagree where they overlap";
     EXPECT_GT(shifted / n, sum / n * 2) << "mean " << sum / n;
 }
 
@@ -180,6 +183,56 @@ TEST_P(Sections, AreEmbroideryNotAFlatFill) {
     double sum = 0;
     for (int x = 1000 * p.scale; x < 1400 * p.scale; ++x) sum += columnDiff(p.a, x, x + 1);
     EXPECT_GT(sum / (400 * p.scale), 3.0 / p.scale);
+}
+
+namespace {
+
+// The share of a section's story band (the rows between the borders) covered
+// by needlework: pixels whose colour differs from the bare linen's by more
+// than 60 over the three channels. The linen's colour is the commonest one in
+// the band: the wool spreads over many dyes and shades, the ground over few.
+struct BandCover {
+    double whole = 0, emptiest = 1;
+};
+BandCover bandCover(const QImage &img, int scale, int window) {
+    const int top = 36 * scale, bottom = 261 * scale;
+    std::vector<int> bins(1 << 18, 0);
+    for (int y = top; y < bottom; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            ++bins[std::size_t((qRed(row[x]) >> 2) << 12 | (qGreen(row[x]) >> 2) << 6 | (qBlue(row[x]) >> 2))];
+    }
+    const std::size_t mode = std::size_t(std::max_element(bins.begin(), bins.end()) - bins.begin());
+    const int lr = int(mode >> 12) * 4 + 2, lg = int(mode >> 6 & 63) * 4 + 2, lb = int(mode & 63) * 4 + 2;
+    std::vector<qint64> upTo(std::size_t(img.width()) + 1, 0);
+    for (int x = 0; x < img.width(); ++x) {
+        int covered = 0;
+        for (int y = top; y < bottom; ++y) {
+            const QRgb p = reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
+            covered += std::abs(qRed(p) - lr) + std::abs(qGreen(p) - lg) + std::abs(qBlue(p) - lb) > 60;
+        }
+        upTo[std::size_t(x) + 1] = upTo[std::size_t(x)] + covered;
+    }
+    const double rows = bottom - top;
+    BandCover c;
+    c.whole = double(upTo.back()) / (rows * img.width());
+    const int w = window * scale;
+    for (int x = 0; x + w <= img.width(); x += scale)
+        c.emptiest = std::min(c.emptiest, double(upTo[std::size_t(x + w)] - upTo[std::size_t(x)]) / (rows * w));
+    return c;
+}
+
+} // namespace
+
+// The story runs on without empty stretches: each section's band is at least
+// half covered, and no 900 columns are much emptier than that.
+TEST_P(Sections, FillTheirBandWithoutEmptyStretches) {
+    const SectionPair &p = sections(GetParam());
+    for (const QImage *img : {&p.a, &p.b}) {
+        const BandCover c = bandCover(*img, p.scale, 900);
+        EXPECT_GE(c.whole, 0.50) << (img == &p.a ? "section A" : "section B");
+        EXPECT_GE(c.emptiest, 0.38) << (img == &p.a ? "section A" : "section B");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Sections, ::testing::Values(1, 2),
