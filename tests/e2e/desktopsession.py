@@ -10,6 +10,7 @@ compositor and the bus, then whatever they started (found by the session's
 runtime folder in their environment), and removes the session's folder.
 """
 import os
+import re
 import select
 import shutil
 import signal
@@ -220,6 +221,20 @@ class DesktopSession:
         r = subprocess.run(["gdbus", "call", "--session", *args], env=self.client_env(),
                            capture_output=True, timeout=WAIT)
         return r.stdout.decode(errors="replace").strip() if r.returncode == 0 else None
+
+    def match_rules(self, pid):
+        """The signal match rules that the bus connections of process pid
+        have added (the bus's own record of them)."""
+        listing = self.gdbus_call("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                                  "--method", "org.freedesktop.DBus.Debug.Stats.GetAllMatchRules") or ""
+        rules = []
+        # ({':1.4': ['type='signal',...', ...], ...},)
+        for name, body in re.findall(r"'(:[0-9.]+)': \[(.*?)\]", listing):
+            owner = self.gdbus_call("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                                    "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
+            if owner and owner.strip("(uint32 ,)") == str(pid):
+                rules += re.findall(r'"([^"]*)"', body)
+        return rules
 
     def end_bus(self):
         """The session bus goes away (as at the end of a session), the compositor left running."""
