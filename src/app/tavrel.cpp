@@ -8,6 +8,7 @@
 #include "core/startupplan.h"
 #include "core/uitexts.h"
 #include "platform/idleinhibit.h"
+#include "platform/lockwatch.h"
 #include "platform/instanceguard.h"
 #include "platform/jpegloader.h"
 #include "platform/memory.h"
@@ -407,6 +408,11 @@ int run(int argc, char **argv) {
             new IdleInhibitor(form.get(), form->windowHandle());
         }
         showFullScreen(form.get());
+        // Started on idle: nothing scrolls unseen under the desktop's lock.
+        if (plan.endsWhenDesktopLocks) {
+            TSaverForm *saver = form.get();
+            new LockWatch(saver, [saver] { saver->desktopLocked(); });
+        }
     }
     auto watch = watchWindows(form.get(), *host, plan.window == StartWindow::DaemonWindow);
 

@@ -129,6 +129,12 @@ inline constexpr Control resume{"resume", {297, 180, 146, 17}, Black, Green, {"A
 inline constexpr Control fixed{"fixed", {311, 200, 132, 17}, Black, Green, {"MS Sans Serif", 11}};
 inline constexpr Control latin{"latin", {34, 179, 124, 17}, Black, Green, {"Arial", 11}};
 inline constexpr Control english{"english", {34, 195, 124, 17}, Black, Green, {"Arial", 11}};
+// The idle time after which the saver starts by itself, in the white space
+// right of the maker's lines, and the desktop's own blanking delay under it.
+inline constexpr Control Label8{"Label8", {300, 14, 260, 14}, Black, None, {"Arial", 11}};
+inline constexpr Control Edit3{"Edit3", {300, 32, 44, 21}, None, None, {"MS Sans Serif", 11}};
+inline constexpr Control Label9{"Label9", {350, 35, 210, 14}, Black, None, {"Arial", 11}};
+inline constexpr Control Label10{"Label10", {300, 60, 268, 44}, Black, None, {"Arial", 11}};
 } // namespace setup
 
 // A control whose text needs more room than its design width keeps its right

@@ -139,6 +139,10 @@ public:
     void keyPressed(bool windowHasFocus);
     // The close button, a key, a cover's click, a vanished preview host.
     void close();
+    // The desktop's shield or locker came up over a saver that started on
+    // idle: it closes as the close button closes it, keeping its position, so
+    // that nothing scrolls unseen under the lock.
+    void desktopLocked() { close(); }
     // The close action alone: the window is going (destroyed by its host, or
     // closed by the window system). Writes the position once; safe to repeat.
     void closeAction();

@@ -13,43 +13,6 @@ namespace tavrel {
 
 namespace {
 
-std::vector<std::string> idleDaemonCommand(const std::string &programPath, int idleSeconds)
-{
-    // No -w: swayidle would then wait for the saver to close before it
-    // watched the idle time again.
-    return {"swayidle", "timeout", std::to_string(idleSeconds), idleSaverCommand(programPath)};
-}
-
-// The value of `key` in the [Desktop Entry] group, as written (escapes kept).
-std::optional<std::string> entryValue(const std::string &text, std::string_view key)
-{
-    bool inEntry = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty() && line.front() == '[') {
-            inEntry = line == "[Desktop Entry]";
-        } else if (inEntry && line.size() > key.size() && line.substr(0, key.size()) == key) {
-            std::string_view rest = line.substr(key.size());
-            while (!rest.empty() && rest.front() == ' ')
-                rest.remove_prefix(1);
-            if (!rest.empty() && rest.front() == '=') {
-                rest.remove_prefix(1);
-                while (!rest.empty() && rest.front() == ' ')
-                    rest.remove_prefix(1);
-                return std::string(rest);
-            }
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
 // A command that starts some copy's Tavrel.scr as idleSaverCommand writes it.
 bool isSaverCommand(std::string_view arg)
 {
@@ -72,85 +35,51 @@ std::string idleSaverCommand(const std::string &programPath)
     return "exec " + quoted + "' /s " + OnIdleWord;
 }
 
-std::string autostartEntryText(const std::string &programPath, int idleSeconds)
+std::string autostartEntryText(const std::string &agentPath)
 {
-    if (!isValidUtf8(programPath))
-        throw Error("The path " + programPath
+    if (!isValidUtf8(agentPath))
+        throw Error("The path " + agentPath
                     + " is not valid UTF-8 text, which a desktop entry must be; nothing was installed");
-    std::string exec;
-    for (const std::string &arg : idleDaemonCommand(programPath, idleSeconds))
-        exec += (exec.empty() ? "" : " ") + quoteExecArgument(arg);
     std::string text;
-    text += "# Written by the settings dialog of Tavrel.scr. swayidle starts the saver after the number\n";
-    text += "# of seconds after \"timeout\" without input; after changing it, click the dialog's install\n";
-    text += "# line again to apply it to the running session.\n";
+    text += "# Written by the settings dialog of Tavrel.scr: starts its idle agent with the session, which\n";
+    text += "# starts the saver after the idle time set in the settings dialog.\n";
     text += "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Version=1.0\n";
     text += "Name=Tavrel Veredidu Scroller\n";
     text += "Comment=Starts the Tavrel Veredidu Scroller when the session has been idle for a while\n";
-    text += "Exec=" + escapeStringValue(exec) + "\n";
-    text += "TryExec=swayidle\n";
+    text += "Exec=" + escapeStringValue(quoteExecArgument(agentPath)) + "\n";
+    text += "TryExec=" + escapeStringValue(agentPath) + "\n";
+    text += "NoDisplay=true\n";
     text += "Terminal=false\n";
+    text += "X-GNOME-Autostart-enabled=true\n";
     return text;
 }
 
-std::optional<int> entryIdleSeconds(const std::string &entryText)
+std::vector<int> replacedIdleDaemons(const std::vector<RunningDaemon> &running)
 {
-    const std::optional<std::string> exec = entryValue(entryText, "Exec");
-    if (!exec)
-        return std::nullopt;
-    const std::vector<std::string> args = parseExec(*exec);
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] != "timeout")
-            continue;
-        const std::string &n = args[i + 1];
-        if (n.empty() || n.size() > 7 || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return std::nullopt;
-        const int seconds = std::stoi(n);
-        if (seconds < 1 || seconds > MaxIdleSeconds)
-            return std::nullopt;
-        return seconds;
-    }
-    return std::nullopt;
-}
-
-DaemonSteps planIdleDaemon(const std::vector<RunningDaemon> &running, const std::vector<std::string> &planned)
-{
-    DaemonSteps steps;
-    bool kept = false;
+    std::vector<int> pids;
     for (const RunningDaemon &d : running) {
-        if (std::none_of(d.argv.begin(), d.argv.end(), [](const std::string &a) { return isSaverCommand(a); }))
-            continue;
-        // argv[0] is however the starter named swayidle (a bare name or a path).
-        const bool same = !d.argv.empty() && d.argv.size() == planned.size()
-                          && std::equal(d.argv.begin() + 1, d.argv.end(), planned.begin() + 1);
-        if (!kept && same)
-            kept = true;
-        else
-            steps.end.push_back(d.pid);
+        if (std::any_of(d.argv.begin(), d.argv.end(), [](const std::string &a) { return isSaverCommand(a); }))
+            pids.push_back(d.pid);
     }
-    steps.start = !kept;
-    return steps;
+    return pids;
 }
 
 InstallPlan planInstall(const InstalledDaemons &found, const std::string &xscreensaverSettings,
-                        const WaylandFacts &wayland)
+                        const SessionFacts &session)
 {
     InstallPlan plan;
-    if (wayland.session) {
-        if (!wayland.idleProtocol) {
-            plan.route = InstallRoute::WaylandNoIdleProtocol;
-        } else if (!wayland.swayidle) {
-            plan.route = InstallRoute::WaylandNoSwayidle;
-        } else {
-            plan.route = InstallRoute::WaylandIdle;
-            const int seconds =
-                (wayland.existingEntry ? entryIdleSeconds(*wayland.existingEntry) : std::nullopt)
-                    .value_or(DefaultIdleSeconds);
-            plan.autostartEntry = autostartEntryText(wayland.programPath, seconds);
-            plan.idleDaemon = idleDaemonCommand(wayland.programPath, seconds);
-        }
+    const bool x11Saver = !session.wayland && (session.x11SaverDaemonRuns || session.mateOrXfceDesktop);
+    if (!x11Saver && chooseIdleSource(session.idle) != IdleSource::None) {
+        plan.route = InstallRoute::IdleAgent;
+        plan.autostartEntry = autostartEntryText(session.agentPath);
+        plan.agentCommand = {session.agentPath};
+        plan.startAgent = !session.agentRuns;
+        return plan;
+    }
+    if (session.wayland) {
+        plan.route = InstallRoute::NoIdleSource;
         return plan;
     }
     plan.xscreensaverFile = found.xscreensaver;
@@ -178,7 +107,6 @@ InstallStep installLabelStep(bool programFileExists, std::optional<InstallOutcom
     switch (*outcome) {
     case InstallOutcome::NoDaemon: return {InstallAction::ShowInformation, NoScreenSaverDaemonMessage};
     case InstallOutcome::NoIdleProtocol: return {InstallAction::ShowInformation, NoIdleProtocolMessage};
-    case InstallOutcome::NoIdleDaemon: return {InstallAction::ShowInformation, NoIdleDaemonMessage};
     case InstallOutcome::Installed: break;
     }
     return {InstallAction::Done, {}};

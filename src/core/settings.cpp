@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/inifile.h"
+#include "core/idledelay.h"
 #include "core/inttext.h"
 
 namespace tavrel {
@@ -70,18 +71,21 @@ void readDialogSettings(const std::string &programDir, DialogSettings &values)
     values.english = flagFromText(ini->readString(SettingsSection, "english", ""));
 }
 
-void writeDialogSettings(const std::string &programDir, const DialogSettings &values)
+void writeDialogSettings(const std::string &programDir, const DialogSettings &values, std::optional<int> idleSeconds)
 {
     // One atomic replacement for the seven keys: two dialogs saving at the same
     // moment each leave a whole file, never one that lost a key to the other.
     IniFile ini(settingsPath(programDir, DialogWriteFileName));
-    ini.writeStrings(SettingsSection, {{"speed", values.speed},
-                                       {"pixels", values.pixels},
-                                       {"topic jump", flagText(values.topic)},
-                                       {"resume", flagText(values.resume)},
-                                       {"fixed size", flagText(values.fixed)},
-                                       {"Latin", flagText(values.latin)},
-                                       {"English", flagText(values.english)}});
+    IniKeyValues keys{{"speed", values.speed},
+                      {"pixels", values.pixels},
+                      {"topic jump", flagText(values.topic)},
+                      {"resume", flagText(values.resume)},
+                      {"fixed size", flagText(values.fixed)},
+                      {"Latin", flagText(values.latin)},
+                      {"English", flagText(values.english)}};
+    if (idleSeconds)
+        keys.emplace_back(IdleDelayKey, std::to_string(*idleSeconds));
+    ini.writeStrings(SettingsSection, keys);
 }
 
 } // namespace tavrel

@@ -2,6 +2,7 @@
 // The settings file tavrelsvr.ini, section "settings": beside the executable,
 // or per user where the executable's folder cannot be written.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavrel {
@@ -57,6 +58,9 @@ struct DialogSettings {
     bool fixed = false;
     bool latin = false;
     bool english = false;
+    // The idle time after which the saver starts by itself, in whole minutes;
+    // read and written by the controller (the file keeps seconds).
+    std::string idleMinutes = "10";
 };
 
 // Reader of the dialog's activation: fills every field from the file when it is
@@ -66,7 +70,9 @@ struct DialogSettings {
 void readDialogSettings(const std::string &programDir, DialogSettings &values);
 
 // Writer of the dialog's OK: the seven keys in order, texts exactly as typed,
-// flags as "1"/"0". Throws WriteError at the first key that cannot be written.
-void writeDialogSettings(const std::string &programDir, const DialogSettings &values);
+// flags as "1"/"0", then the idle time in seconds when given, in one
+// replacement of the file. Throws WriteError when it cannot be written.
+void writeDialogSettings(const std::string &programDir, const DialogSettings &values,
+                         std::optional<int> idleSeconds = std::nullopt);
 
 } // namespace tavrel

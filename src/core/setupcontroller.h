@@ -5,10 +5,12 @@
 // controls, forwards each event here and shows what SetupView is told; the
 // desktop is reached through SetupServices. No clock, no widgets, no OS calls.
 #include "core/controlhit.h"
+#include "core/idledelay.h"
 #include "core/saverinstall.h"
 #include "core/settings.h"
 #include "core/shortcutplan.h"
 
+#include <optional>
 #include <string>
 
 namespace tavrel {
@@ -17,8 +19,11 @@ namespace tavrel {
 class SetupView {
 public:
     virtual ~SetupView() = default;
-    // The two edit texts and the five boxes.
+    // The three edit texts and the five boxes.
     virtual void showValues(const DialogSettings &values) = 0;
+    // The line beside the idle time about the desktop's own blanking delay;
+    // empty when it is not known.
+    virtual void showDesktopDelay(const std::string &text) = 0;
     // The two link labels in the link style with the hand cursor (live), or
     // as plain text with the default cursor; decided once, as the dialog opens.
     virtual void showLinksLive(bool live) = 0;
@@ -57,6 +62,15 @@ public:
     // file just saved and applies it. False when the pass failed and the saver
     // has reported it; an Error thrown is reported by the dialog.
     virtual bool applyToSaver() = 0;
+    // Where the system itself starts the saver after its own idle time
+    // (Windows' screen-saver timeout), that time in seconds: the idle field
+    // then shows and sets it. Nothing where the settings file keeps it.
+    virtual std::optional<int> systemIdleDelay() { return std::nullopt; }
+    // Sets the system's own idle time; throws WriteError when refused.
+    virtual void setSystemIdleDelay(int /*seconds*/) {}
+    // The desktop's own blanking or locking delay in seconds (0: never);
+    // nothing when it is not known.
+    virtual std::optional<int> desktopBlankDelay() { return std::nullopt; }
 };
 
 // Where the activation the dialog has just received came from.
@@ -67,7 +81,8 @@ enum class ActivationFrom {
 };
 
 // The named controls whose content the user changes.
-enum class SetupField { Edit1, Edit2, topic, resume, fixed, latin, english };
+// Edit3 is the idle time, in minutes.
+enum class SetupField { Edit1, Edit2, Edit3, topic, resume, fixed, latin, english };
 
 class SetupController final {
 public:
@@ -88,8 +103,10 @@ public:
     void textChanged(SetupField field, const std::string &text);
     void boxChanged(SetupField field, bool ticked);
     // BitBtn1Click: saves; over the saver applies; closes. A failed write or a
-    // failed apply (a delay that is not a number) is reported and the dialog
-    // stays open, so nothing typed is lost.
+    // failed apply (a delay that is not a number), or an idle time that is not
+    // a number, is reported and the dialog stays open, so nothing typed is
+    // lost. An idle time the desktop's own blanking comes before is saved, and
+    // the user is told that the saver would not be seen.
     void okPressed();
     // CancelClick, Esc and the close box: closes, saving nothing.
     void cancelPressed();
@@ -113,6 +130,12 @@ private:
     bool m_overSaver = false;
     bool m_linksLive = false;
     DialogSettings m_values;   // what the controls show: the design values until the file is read
+    // The idle time as last read, and the minutes text it was shown as: an
+    // unchanged field keeps the seconds exactly (a hand-written 90 stays 90).
+    int m_idleSeconds = DefaultIdleSeconds;
+    std::string m_idleShown;
+    std::optional<int> m_desktopDelay;
+    bool m_idleReported = false;   // a bad idle time in the file is reported once per dialog
 };
 
 } // namespace tavrel

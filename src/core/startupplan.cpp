@@ -31,6 +31,7 @@ StartupPlan planStartup(const CommandLine &cl)
     plan.errors = inAnotherWindow ? ErrorOutlet::StandardError : ErrorOutlet::Box;
     plan.takesInput = !inAnotherWindow;
     plan.keepsDesktopAwake = keepsDesktopAwake(cl.mode, cl.hosted) && !cl.startedOnIdle;
+    plan.endsWhenDesktopLocks = plan.window == StartWindow::FullScreen && cl.startedOnIdle;
     plan.scrollsAtOnce = plan.window == StartWindow::DaemonWindow;
     // Every saver window keeps the position it closes at, the preview's too
     // (which shows the still picture and so keeps the one it restored).

@@ -42,6 +42,9 @@ struct StartupPlan {
     bool takesInput = true;
     // The desktop neither blanks nor locks while the window is shown.
     bool keepsDesktopAwake = false;
+    // Closes, keeping its position, when the desktop's shield or locker comes
+    // up: a saver started on idle, which nobody is known to watch.
+    bool endsWhenDesktopLocks = false;
     // Loads the picture and scrolls at once, with nothing to activate it.
     bool scrollsAtOnce = false;
 };

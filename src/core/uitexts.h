@@ -44,6 +44,8 @@ inline constexpr const char *FixedHint =
     "The display normally is of a fixed size. Check this box to fit screen resolution";
 inline constexpr const char *LatinBox = "Display Literal Latin";
 inline constexpr const char *EnglishBox = "Display Literal English";
+inline constexpr const char *IdleLabel = "Start as the screen saver after";
+inline constexpr const char *IdleUnit = "minutes without input";
 inline constexpr const char *OkButton = "OK";
 inline constexpr const char *CancelButton = "Cancel";
 inline constexpr const char *MakerName = "Tavrel Works";   // a label kept on the dialog, never shown

@@ -1,6 +1,7 @@
 #include "platform/idleinhibit.h"
 
 #include "platform/process.h"
+#include "platform/sessionbus.h"
 #include "platform/waylandidle.h"
 
 #include <QDBusConnection>
@@ -8,7 +9,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEvent>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
@@ -21,46 +21,7 @@ namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString ObjectPath = QStringLiteral("/org/freedesktop/ScreenSaver");
-const QString ConnectionName = QStringLiteral("tavrel-session-bus");
 constexpr int CallTimeoutMs = 3000;
-
-// Text as a D-Bus address value: bytes outside the safe set become %XX.
-QString escapeAddressValue(const QString &text)
-{
-    QString out;
-    for (const char c : text.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-' || u == '_' ||
-            u == '/' || u == '.' || u == '\\' || u == '*')
-            out += QLatin1Char(c);
-        else
-            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0'));
-    }
-    return out;
-}
-
-// The session bus when there is one. Without DBUS_SESSION_BUS_ADDRESS the bus
-// library would try to start a bus of its own for the X display, which would
-// outlive us: only the user's bus socket in $XDG_RUNTIME_DIR is tried then.
-std::optional<QDBusConnection> sessionBus()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        return bus.isConnected() ? std::optional(bus) : std::nullopt;
-    }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QFileInfo(runtime + QStringLiteral("/bus")).exists())
-        return std::nullopt;
-    QDBusConnection bus = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=") + escapeAddressValue(runtime + QStringLiteral("/bus")), ConnectionName);
-    return bus.isConnected() ? std::optional(bus) : std::nullopt;
-}
-
-QDBusConnection bus()
-{
-    return qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ? QDBusConnection(ConnectionName)
-                                                                   : QDBusConnection::sessionBus();
-}
 
 bool serviceOwned(QDBusConnection &bus)
 {

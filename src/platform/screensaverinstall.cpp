@@ -5,9 +5,15 @@
 #include "core/xscreensaverconfig.h"
 #include "platform/posixfiles.h"
 #include "platform/paths.h"
+#include "platform/instanceguard.h"
 #include "platform/process.h"
+#include "platform/sessionbus.h"
 #include "platform/waylandsession.h"
 
+#include <QDBusMessage>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -67,37 +73,16 @@ std::vector<std::string> procStrings(const std::string &path)
     return out;
 }
 
-// Puts the Wayland route's plan in place: the entry (left alone when its text
-// would not change), then the daemon of this session.
-void applyIdlePlan(const InstallPlan &plan, const std::optional<std::string> &existingEntry)
+// This user's processes whose program is named `name` (argv[0]'s last part),
+// with their arguments and environment read from /proc.
+struct ProcessSeen {
+    int pid = 0;
+    std::vector<std::string> argv;
+    std::vector<std::string> environ;
+};
+std::vector<ProcessSeen> processesNamed(const std::vector<std::string> &names)
 {
-    const std::string entryPath = autostartEntryPath();
-    if (existingEntry != plan.autostartEntry) {
-        std::error_code ec;
-        std::filesystem::create_directories(configDir() + "/autostart", ec);
-        if (ec)
-            throw WriteError(entryPath);
-        replaceFileAtomically(entryPath, plan.autostartEntry);
-    }
-    const DaemonSteps steps = planIdleDaemon(sessionIdleDaemons(), plan.idleDaemon);
-    for (const int pid : steps.end)
-        ::kill(pid, SIGTERM);
-    if (steps.start && !startDetached(plan.idleDaemon))
-        throw Error("swayidle could not be started");
-}
-
-} // namespace
-
-std::string autostartEntryPath()
-{
-    return configDir() + "/autostart/" + AutostartFileName;
-}
-
-std::vector<RunningDaemon> sessionIdleDaemons()
-{
-    const char *ownDisplay = std::getenv("WAYLAND_DISPLAY");
-    const std::string wanted = std::string("WAYLAND_DISPLAY=") + (ownDisplay ? ownDisplay : "");
-    std::vector<RunningDaemon> found;
+    std::vector<ProcessSeen> found;
     DIR *proc = ::opendir("/proc");
     if (!proc)
         return found;
@@ -114,21 +99,124 @@ std::vector<RunningDaemon> sessionIdleDaemons()
         if (argv.empty())
             continue;
         const auto slash = argv[0].rfind('/');
-        if ((slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1)) != "swayidle")
+        const std::string base = slash == std::string::npos ? argv[0] : argv[0].substr(slash + 1);
+        if (std::find(names.begin(), names.end(), base) == names.end())
             continue;
-        // Another Wayland session of the same user has its own daemon.
-        bool sameSession = !ownDisplay;
-        for (const std::string &var : procStrings(dir + "/environ")) {
-            if (var.compare(0, 16, "WAYLAND_DISPLAY=") == 0) {
-                sameSession = var == wanted;
-                break;
-            }
-        }
-        if (sameSession)
-            found.push_back({static_cast<int>(pid), std::move(argv)});
+        found.push_back({static_cast<int>(pid), std::move(argv), procStrings(dir + "/environ")});
     }
     ::closedir(proc);
     return found;
+}
+
+// The value of `name` in a process's environment, when set.
+std::optional<std::string> envValue(const std::vector<std::string> &environ, const std::string &name)
+{
+    for (const std::string &var : environ) {
+        if (var.size() > name.size() && var.compare(0, name.size(), name) == 0 && var[name.size()] == '=')
+            return var.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+std::string ownEnv(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A process of the same X display, or of no known display (then it may be ours).
+bool sameDisplay(const ProcessSeen &p)
+{
+    const std::optional<std::string> display = envValue(p.environ, "DISPLAY");
+    return !display || ownEnv("DISPLAY").empty() || *display == ownEnv("DISPLAY");
+}
+
+// The desktop says it is MATE or Xfce (XDG_CURRENT_DESKTOP is a colon-separated list).
+bool mateOrXfceDesktop()
+{
+    std::string desktops = ownEnv("XDG_CURRENT_DESKTOP");
+    for (char &c : desktops)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::size_t start = 0;
+    while (start <= desktops.size()) {
+        std::size_t end = desktops.find(':', start);
+        if (end == std::string::npos)
+            end = desktops.size();
+        const std::string one = desktops.substr(start, end - start);
+        if (one == "MATE" || one == "XFCE")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The idle sources the agent could use in this session.
+IdleSourcesOffered offeredIdleSources(bool wayland)
+{
+    IdleSourcesOffered offered;
+    if (std::optional<QDBusConnection> bus = sessionBus()) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+        ask << QStringLiteral("org.gnome.Mutter.IdleMonitor");
+        const QDBusMessage reply = bus->call(ask, QDBus::Block, 3000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            offered.mutterOwner = reply.arguments().first().toString().toStdString();
+    }
+    if (wayland) {
+        if (const auto globals = waylandGlobals()) {
+            for (const std::string &name : *globals) {
+                offered.extIdleNotifier = offered.extIdleNotifier || name == "ext_idle_notifier_v1";
+                offered.kdeIdle = offered.kdeIdle || name == "org_kde_kwin_idle";
+            }
+        }
+    }
+    return offered;
+}
+
+// Puts the agent's plan in place: the entry (left alone when its text would
+// not change; an earlier version's entry is replaced), the swayidle daemons an
+// earlier version started ended, then the agent of this session started.
+void applyAgentPlan(const InstallPlan &plan)
+{
+    const std::string entryPath = autostartEntryPath();
+    if (readRegularFile(entryPath, MaxEntrySize) != plan.autostartEntry) {
+        std::error_code ec;
+        std::filesystem::create_directories(configDir() + "/autostart", ec);
+        if (ec)
+            throw WriteError(entryPath);
+        replaceFileAtomically(entryPath, plan.autostartEntry);
+    }
+    for (const int pid : replacedIdleDaemons(sessionIdleDaemons()))
+        ::kill(pid, SIGTERM);
+    if (plan.startAgent && !startDetached(plan.agentCommand))
+        throw Error("The idle agent " + plan.agentCommand.front() + " could not be started");
+}
+
+} // namespace
+
+std::string autostartEntryPath()
+{
+    return configDir() + "/autostart/" + AutostartFileName;
+}
+
+std::vector<RunningDaemon> sessionIdleDaemons()
+{
+    const std::string ownDisplay = ownEnv("WAYLAND_DISPLAY");
+    std::vector<RunningDaemon> found;
+    for (ProcessSeen &p : processesNamed({"swayidle"})) {
+        // Another Wayland session of the same user has its own daemon.
+        const std::optional<std::string> display = envValue(p.environ, "WAYLAND_DISPLAY");
+        if (ownDisplay.empty() || (display && *display == ownDisplay))
+            found.push_back({p.pid, std::move(p.argv)});
+    }
+    return found;
+}
+
+std::string idleAgentPath(const std::string &scrPath)
+{
+    const auto slash = scrPath.rfind('/');
+    return (slash == std::string::npos ? std::string() : scrPath.substr(0, slash + 1)) + IdleAgentFileName;
 }
 
 std::string xscreensaverFilePath()
@@ -144,23 +232,23 @@ bool scrFileExists(const std::string &path)
 
 InstallOutcome installScreenSaver(const std::string &scrPath)
 {
-    if (isWaylandSession()) {
-        WaylandFacts facts;
-        facts.session = true;
-        facts.idleProtocol = compositorTellsIdle();
-        facts.swayidle = !findInPath("swayidle").empty();
-        facts.programPath = scrPath;
-        if (facts.idleProtocol && facts.swayidle)
-            facts.existingEntry = readRegularFile(autostartEntryPath(), MaxEntrySize);
-        const InstallPlan plan = planInstall({}, {}, facts);
-        if (plan.route == InstallRoute::WaylandNoIdleProtocol)
-            return InstallOutcome::NoIdleProtocol;
-        if (plan.route == InstallRoute::WaylandNoSwayidle)
-            return InstallOutcome::NoIdleDaemon;
-        applyIdlePlan(plan, facts.existingEntry);
-        return InstallOutcome::Installed;
+    SessionFacts session;
+    session.wayland = isWaylandSession();
+    if (!session.wayland) {
+        const auto daemons = processesNamed({"xscreensaver", "mate-screensaver", "xfce4-screensaver"});
+        session.x11SaverDaemonRuns = std::any_of(daemons.begin(), daemons.end(), sameDisplay);
+        session.mateOrXfceDesktop = mateOrXfceDesktop();
     }
-
+    if (session.wayland || (!session.x11SaverDaemonRuns && !session.mateOrXfceDesktop))
+        session.idle = offeredIdleSources(session.wayland);
+    session.agentPath = idleAgentPath(scrPath);
+    if (chooseIdleSource(session.idle) != IdleSource::None) {
+        if (!scrFileExists(session.agentPath))
+            throw Error("The idle agent " + session.agentPath + " that starts the saver is missing");
+        // Held by the agent of this session: taking it for a moment tells.
+        const InstanceGuard probe(idleAgentGuardName(ownEnv("WAYLAND_DISPLAY"), ownEnv("DISPLAY")));
+        session.agentRuns = probe.alreadyRunning();
+    }
     // xscreensaver 6 calls its settings window xscreensaver-settings; older
     // releases call it xscreensaver-demo.
     std::string xscreensaverSettings;
@@ -174,7 +262,13 @@ InstallOutcome installScreenSaver(const std::string &scrPath)
     found.xscreensaver = !xscreensaverSettings.empty() || !findInPath("xscreensaver").empty();
     found.mate = !findInPath("mate-screensaver").empty();
     found.xfce = !findInPath("xfce4-screensaver").empty();
-    const InstallPlan plan = planInstall(found, xscreensaverSettings);
+    const InstallPlan plan = planInstall(found, xscreensaverSettings, session);
+    if (plan.route == InstallRoute::IdleAgent) {
+        applyAgentPlan(plan);
+        return InstallOutcome::Installed;
+    }
+    if (plan.route == InstallRoute::NoIdleSource)
+        return InstallOutcome::NoIdleProtocol;
     if (plan.noDaemon)
         return InstallOutcome::NoDaemon;
 

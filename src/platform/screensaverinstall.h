@@ -14,20 +14,22 @@ namespace tavrel {
 // ScreenSaveActive "1"), then opens the system's screen-saver settings
 // without a shell and without waiting; throws WriteError naming that key when
 // Windows refuses the write.
-// POSIX, by the route planInstall picks. On an X11 session, to the
-// screen-saver daemon installed here (found in $PATH): registers it with
-// xscreensaver as the current display mode, by editing ~/.xscreensaver (made
-// when missing; replaced in one step, so a failed write leaves it as it was),
-// then opens the settings window of xscreensaver, or of mate-screensaver or
-// xfce4-screensaver (which list the saver from the installed desktop entry),
-// without waiting for it. On a Wayland session whose compositor tells idle
-// time, writes the autostart entry (autostartEntryPath(); left as it is when
-// its text would not change) and starts its swayidle now, detached, unless
-// that very daemon already runs in this session; a daemon of the saver with
-// other arguments is ended first. Returns NoDaemon, NoIdleProtocol or
-// NoIdleDaemon, having written nothing, where there is nothing to hand the
-// saver to. Throws WriteError when a file cannot be written, and Error when
-// an existing file cannot be read, the path cannot be registered or swayidle
+// POSIX, by the route planInstall picks. An X11 session whose own screen
+// saver is xscreensaver's, MATE's or Xfce's (the daemon runs, or the desktop is
+// MATE or Xfce): registers the saver with xscreensaver as the current display
+// mode, by editing ~/.xscreensaver (made when missing; replaced in one step,
+// so a failed write leaves it as it was), then opens the settings window of
+// xscreensaver, or of mate-screensaver or xfce4-screensaver (which list the
+// saver from the installed desktop entry), without waiting for it. Any other
+// session that tells idle time (org.gnome.Mutter.IdleMonitor on the session
+// bus, or a Wayland compositor's idle notification): writes the autostart
+// entry of the idle agent beside scrPath (autostartEntryPath(); left as it is
+// when its text would not change), ends the swayidle daemons an earlier
+// version started for the saver, and starts the agent now, detached, unless
+// one already serves this session. Returns NoDaemon or NoIdleProtocol, having
+// written nothing, where there is nothing to hand the saver to. Throws
+// WriteError when a file cannot be written, and Error when an existing file
+// cannot be read, the path cannot be registered, or the agent is missing or
 // cannot start.
 InstallOutcome installScreenSaver(const std::string &scrPath);
 
@@ -42,6 +44,9 @@ std::string autostartEntryPath();
 // The swayidle processes of this user in this Wayland session (the same
 // WAYLAND_DISPLAY), read from /proc.
 std::vector<RunningDaemon> sessionIdleDaemons();
+
+// The idle agent beside the program file scrPath.
+std::string idleAgentPath(const std::string &scrPath);
 
 // The xscreensaver file installScreenSaver edits: $HOME/.xscreensaver.
 std::string xscreensaverFilePath();

@@ -635,6 +635,8 @@ void TSaverForm::closeWindow() { close(); }
 
 void TSaverForm::BitBtn1Click() { controlClicked(SaverControl::CloseButton); }
 
+void TSaverForm::desktopLocked() { m_controller->desktopLocked(); }
+
 void TSaverForm::keyPressEvent(QKeyEvent *event) {
     // FormKeyDown: only keys pressed while the window itself holds the focus;
     // keys a control leaves unused (a letter on the scroll bar) do nothing.

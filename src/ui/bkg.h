@@ -84,6 +84,8 @@ public:
     void Memo1Click();
     void Button1Click();   // the settings dialog over the saver, owned by it
     void Label6Click();
+    // The desktop's shield or locker came up (a saver started on idle only).
+    void desktopLocked();
 
     // The settings dialog opened from the notes panel, while it is open.
     TSetupForm *setupDialog() const;

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/uitexts.h"
 #include "core/version.h"
+#include "platform/desktopidle.h"
 #include "platform/paths.h"
 #include "platform/screensaverinstall.h"
 #include "platform/shortcut.h"
@@ -149,6 +150,7 @@ TSetupForm::Services TSetupForm::Services::defaults() {
     s.writeShortcut = [](const ShortcutPlan &plan) { tavrel::writeShortcut(plan); };
     s.scrFileExists = [](const std::string &path) { return tavrel::scrFileExists(path); };
     s.installScreenSaver = [](const std::string &path) { return tavrel::installScreenSaver(path); };
+    s.desktopBlankDelay = [] { return tavrel::desktopBlankDelay(); };
     s.quitProgram = [] { QCoreApplication::quit(); };
     return s;
 }
@@ -164,6 +166,7 @@ class TSetupForm::View final : public SetupView {
 public:
     explicit View(TSetupForm &form) : m_form(form) {}
     void showValues(const DialogSettings &values) override { m_form.showValues(values); }
+    void showDesktopDelay(const std::string &text) override { m_form.showDesktopDelay(text); }
     void showLinksLive(bool live) override { m_form.showLinksLive(live); }
     void markShortcutClicked() override { setBackground(m_form.Label6, designColor(d::Label6Clicked)); }
     void showInformation(const std::string &text) override {
@@ -189,6 +192,7 @@ public:
     }
     ShortcutFacts shortcutFacts() override { return services().shortcutFacts(); }
     void writeShortcut(const ShortcutPlan &plan) override { services().writeShortcut(plan); }
+    std::optional<int> desktopBlankDelay() override { return services().desktopBlankDelay(); }
     bool applyToSaver() override {
         bool applied = true;
         emit m_form.settingsSaved(&applied);
@@ -289,6 +293,15 @@ void TSetupForm::buildControls() {
     };
     Edit1 = edit(d::Edit1, SetupField::Edit1);
     Edit2 = edit(d::Edit2, SetupField::Edit2);
+    Edit3 = edit(d::Edit3, SetupField::Edit3);
+
+    Label8 = label(new QLabel(QString::fromUtf8(uitext::IdleLabel), this), d::Label8);
+    autoSize(Label8);
+    Label9 = label(new QLabel(QString::fromUtf8(uitext::IdleUnit), this), d::Label9);
+    autoSize(Label9);
+    Label10 = label(new QLabel(this), d::Label10);
+    Label10->setWordWrap(true);
+    Label10->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Any text, any length: nothing is checked before it is saved.
     Edit1->setMaxLength(std::numeric_limits<int>::max());
     Edit2->setMaxLength(std::numeric_limits<int>::max());
@@ -329,7 +342,8 @@ void TSetupForm::buildControls() {
 
     QWidget::setTabOrder(Cancel, Edit1);
     QWidget::setTabOrder(Edit1, Edit2);
-    QWidget::setTabOrder(Edit2, BitBtn1);
+    QWidget::setTabOrder(Edit2, Edit3);
+    QWidget::setTabOrder(Edit3, BitBtn1);
     QWidget::setTabOrder(BitBtn1, topic);
     QWidget::setTabOrder(topic, resume);
     QWidget::setTabOrder(resume, fixed);
@@ -362,12 +376,15 @@ void TSetupForm::showLinksLive(bool live) {
 void TSetupForm::showValues(const DialogSettings &values) {
     Edit1->setText(fromStd(values.speed));
     Edit2->setText(fromStd(values.pixels));
+    Edit3->setText(fromStd(values.idleMinutes));
     topic->setChecked(values.topic);
     resume->setChecked(values.resume);
     fixed->setChecked(values.fixed);
     latin->setChecked(values.latin);
     english->setChecked(values.english);
 }
+
+void TSetupForm::showDesktopDelay(const std::string &text) { Label10->setText(fromStd(text)); }
 
 bool TSetupForm::isLinkLive(const TClickLabel *label) const {
     return m_controller->linksLive() && (label == mdURLLabel1 || label == mdURLLabel2);

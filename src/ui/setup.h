@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -50,9 +51,10 @@ public:
     QLabel *Label4, *Label3;
     TPicture *Image2;
     QLabel *Label1, *Label2, *Label5;
+    QLabel *Label8, *Label9, *Label10;   // the idle time's caption and unit; the desktop's own delay
     TClickLabel *mdURLLabel1, *mdURLLabel2;
     TClickLabel *Label6, *Label7;
-    QLineEdit *Edit1, *Edit2;
+    QLineEdit *Edit1, *Edit2, *Edit3;   // Edit3: the idle time in minutes
     TBitBtn *Cancel, *BitBtn1;
     QCheckBox *topic, *resume, *fixed, *latin, *english;
 
@@ -69,6 +71,7 @@ public:
         std::function<void(const ShortcutPlan &plan)> writeShortcut;   // throws WriteError
         std::function<bool(const std::string &path)> scrFileExists;
         std::function<InstallOutcome(const std::string &scrPath)> installScreenSaver;   // throws Error
+        std::function<std::optional<int>()> desktopBlankDelay;   // seconds, 0 never; nothing when unknown
         std::function<void()> quitProgram;           // a main-window dialog closed
         static Services defaults();
     };
@@ -99,6 +102,7 @@ private:
     void setUpLinkLabel(TClickLabel *label, const design::Control &c, SetupLabel which);
     void showLinksLive(bool live);
     void showValues(const DialogSettings &values);
+    void showDesktopDelay(const std::string &text);
 
     std::unique_ptr<View> m_view;
     std::unique_ptr<Desktop> m_desktop;

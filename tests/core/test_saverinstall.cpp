@@ -44,129 +44,89 @@ TEST(PlanInstall, XScreenSaverIsRegisteredWhereFoundAndNoDaemonMeansNothingWritt
     }
 }
 
-TEST(PlanInstall, WaylandSessionsUseTheIdleDaemonOnlyWhereTheCompositorTellsIdleTime)
+// Which desktop gets what: an X11 session keeps its own screen saver where it
+// has one; every other desktop that tells idle time gets the agent, even
+// where xscreensaver is merely installed.
+TEST(PlanInstall, TheAgentServesEveryDesktopWithoutAnX11ScreenSaverOfItsOwn)
 {
     const InstalledDaemons all{true, true, true};
+    const IdleSourcesOffered gnome{":1.5", false, false}, kde{"", true, true}, sway{"", false, true}, none{};
     struct Case {
         const char *name;
-        bool protocol, swayidle;
+        bool wayland, daemonRuns, mateOrXfce;
+        IdleSourcesOffered idle;
         InstallRoute route;
     } const cases[] = {
-        {"idle protocol and swayidle", true, true, InstallRoute::WaylandIdle},
-        {"no idle protocol (GNOME), swayidle there", false, true, InstallRoute::WaylandNoIdleProtocol},
-        {"no idle protocol, no swayidle", false, false, InstallRoute::WaylandNoIdleProtocol},
-        {"idle protocol, no swayidle", true, false, InstallRoute::WaylandNoSwayidle},
+        {"GNOME on Wayland", true, false, false, gnome, InstallRoute::IdleAgent},
+        {"GNOME on X11, xscreensaver installed but not running", false, false, false, gnome, InstallRoute::IdleAgent},
+        {"KDE on Wayland", true, false, false, kde, InstallRoute::IdleAgent},
+        {"sway", true, false, false, sway, InstallRoute::IdleAgent},
+        {"a compositor that tells no idle time", true, false, false, none, InstallRoute::NoIdleSource},
+        {"X11 with xscreensaver running", false, true, false, gnome, InstallRoute::X11Daemons},
+        {"MATE or Xfce on X11", false, false, true, none, InstallRoute::X11Daemons},
+        {"X11 without idle source or daemon: the daemons as before", false, false, false, none,
+         InstallRoute::X11Daemons},
+        {"a daemon's facts do not count on Wayland", true, true, true, kde, InstallRoute::IdleAgent},
     };
     for (const Case &c : cases) {
-        WaylandFacts w{true, c.protocol, c.swayidle, "/usr/lib/tavrel/Tavrel.scr", std::nullopt};
-        const InstallPlan plan = planInstall(all, "xscreensaver-settings", w);
+        SessionFacts s;
+        s.wayland = c.wayland;
+        s.x11SaverDaemonRuns = c.daemonRuns;
+        s.mateOrXfceDesktop = c.mateOrXfce;
+        s.idle = c.idle;
+        s.agentPath = "/usr/lib/tavrel/tavrel-idle";
+        const InstallPlan plan = planInstall(all, "xscreensaver-settings", s);
         EXPECT_EQ(plan.route, c.route) << c.name;
-        // No X11 daemon is handed the saver on Wayland, whatever is installed.
-        EXPECT_FALSE(plan.xscreensaverFile) << c.name;
-        EXPECT_EQ(plan.settingsProgram, "") << c.name;
-        EXPECT_FALSE(plan.noDaemon) << c.name;
-        const bool writes = c.route == InstallRoute::WaylandIdle;
-        EXPECT_EQ(plan.autostartEntry.empty(), !writes) << c.name;
-        EXPECT_EQ(plan.idleDaemon.empty(), !writes) << c.name;
-    }
-    // Not a Wayland session: the X11 route, even with the other facts set.
-    const InstallPlan x11 = planInstall(all, "xscreensaver-settings", {false, true, true, "/x/Tavrel.scr", {}});
-    EXPECT_EQ(x11.route, InstallRoute::X11Daemons);
-    EXPECT_TRUE(x11.xscreensaverFile);
-    EXPECT_TRUE(x11.autostartEntry.empty());
-}
-
-TEST(PlanInstall, TheEntryRunsSwayidleWithTheDefaultOrTheEditedIdleTime)
-{
-    const std::string program = "/usr/lib/tavrel/Tavrel.scr";
-    const std::string fresh = autostartEntryText(program, DefaultIdleSeconds);
-    EXPECT_EQ(execOf(fresh), "swayidle timeout 600 \"exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle\"");
-    std::string edited = fresh;
-    edited.replace(edited.find("timeout 600"), 11, "timeout 5");
-    struct Case {
-        const char *name;
-        std::optional<std::string> existing;
-        int seconds;
-    } const cases[] = {
-        {"no entry yet: ten minutes", std::nullopt, 600},
-        {"the entry as written: unchanged", fresh, 600},
-        {"a timeout edited in the entry is kept", edited, 5},
-        {"one with CR LF line ends too", std::string("[Desktop Entry]\r\nExec=swayidle timeout 42 x\r\n"), 42},
-        {"zero would fire at once: default", std::string("[Desktop Entry]\nExec=swayidle timeout 0 x\n"), 600},
-        {"beyond swayidle's milliseconds: default", std::string("[Desktop Entry]\nExec=swayidle timeout 2147484 x\n"), 600},
-        {"the longest it takes", std::string("[Desktop Entry]\nExec=swayidle timeout 2147483 x\n"), 2147483},
-        {"not a number: default", std::string("[Desktop Entry]\nExec=swayidle timeout 5m x\n"), 600},
-        {"Exec of another group does not count", std::string("[Desktop Action a]\nExec=swayidle timeout 7 x\n"), 600},
-        {"an empty file", std::string(), 600},
-    };
-    for (const Case &c : cases) {
-        const InstallPlan plan = planInstall({}, "", {true, true, true, program, c.existing});
-        EXPECT_EQ(plan.idleDaemon, (std::vector<std::string>{"swayidle", "timeout", std::to_string(c.seconds),
-                                                             "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"}))
+        const bool agent = c.route == InstallRoute::IdleAgent, daemons = c.route == InstallRoute::X11Daemons;
+        EXPECT_EQ(plan.autostartEntry.empty(), !agent) << c.name;
+        EXPECT_EQ(plan.agentCommand, agent ? std::vector<std::string>{s.agentPath} : std::vector<std::string>{})
             << c.name;
-        EXPECT_EQ(plan.autostartEntry, autostartEntryText(program, c.seconds)) << c.name;
+        EXPECT_EQ(plan.xscreensaverFile, daemons) << c.name;
+        EXPECT_EQ(plan.settingsProgram, daemons ? "xscreensaver-settings" : "") << c.name;
     }
 }
 
-// Folder names that would change the command if the shell or the desktop read
-// any of their characters: the entry's Exec, read back by the desktop's rules,
-// is exactly the daemon started, and the shell command holds the path in single
-// quotes. (The shell itself runs such paths in the platform test.)
-TEST(PlanInstall, HostileProgramFoldersAreQuotedForTheDesktopAndTheShell)
+TEST(PlanInstall, TheAgentIsStartedOnlyWhereNoneServesTheSession)
 {
-    struct Case {
-        const char *path;
-        const char *command;
-    } const cases[] = {
-        {"/opt/it's/Tavrel.scr", R"(exec '/opt/it'\''s/Tavrel.scr' /s --on-idle)"},
-        {"/opt/a b/$(touch x)/`id`/Tavrel.scr", "exec '/opt/a b/$(touch x)/`id`/Tavrel.scr' /s --on-idle"},
-        {R"(/opt/"q" \ ; rm -rf ~ &/Tavrel.scr)", R"(exec '/opt/"q" \ ; rm -rf ~ &/Tavrel.scr' /s --on-idle)"},
-        {"/opt/''/Tavrel.scr", R"(exec '/opt/'\'''\''/Tavrel.scr' /s --on-idle)"},
-        {"/opt/100%% %f/Tavrel.scr", "exec '/opt/100%% %f/Tavrel.scr' /s --on-idle"},
-        {"/opt/new\nline\ttab/Tavrel.scr", "exec '/opt/new\nline\ttab/Tavrel.scr' /s --on-idle"},
-        {"/opt/timeout 5/Tavrel.scr", "exec '/opt/timeout 5/Tavrel.scr' /s --on-idle"},
-        {"/opt/Ærø ünïcode/Tavrel.scr", "exec '/opt/Ærø ünïcode/Tavrel.scr' /s --on-idle"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(idleSaverCommand(c.path), c.command) << c.path;
-        const InstallPlan plan = planInstall({}, "", {true, true, true, c.path, std::nullopt});
-        const std::string exec = execOf(plan.autostartEntry);
-        EXPECT_EQ(parseExec(exec), plan.idleDaemon) << c.path;
-        EXPECT_EQ(exec.find('\n'), std::string::npos) << c.path;
-        // Nothing in the path moves the idle time: it stays the default.
-        EXPECT_EQ(entryIdleSeconds(plan.autostartEntry), DefaultIdleSeconds) << c.path;
-    }
-    EXPECT_THROW(planInstall({}, "", {true, true, true, "/opt/\xff/Tavrel.scr", std::nullopt}), Error);
+    SessionFacts s;
+    s.wayland = true;
+    s.idle.kdeIdle = true;
+    s.agentPath = "/usr/lib/tavrel/tavrel-idle";
+    EXPECT_TRUE(planInstall({}, "", s).startAgent);
+    s.agentRuns = true;
+    EXPECT_FALSE(planInstall({}, "", s).startAgent);
 }
 
-TEST(PlanIdleDaemon, OneDaemonOfTheSaverWithThePlannedArgumentsIsLeftRunning)
+// Folder names that would change the command if the desktop read any of their
+// characters: the entry's Exec, read back by the desktop's rules, is exactly
+// the agent's path.
+TEST(PlanInstall, HostileProgramFoldersAreQuotedForTheDesktop)
 {
-    const std::vector<std::string> planned{"swayidle", "timeout", "600", "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"};
-    const std::vector<std::string> byPath{"/usr/bin/swayidle", "timeout", "600",
-                                          "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"};
-    const std::vector<std::string> shorter{"swayidle", "timeout", "5", "exec '/usr/lib/tavrel/Tavrel.scr' /s --on-idle"};
-    const std::vector<std::string> otherCopy{"swayidle", "timeout", "600", "exec '/home/u/t/Tavrel.scr' /s --on-idle"};
+    for (const char *path : {"/opt/it's/tavrel-idle", "/opt/a b/$(touch x)/`id`/tavrel-idle",
+                             R"(/opt/"q" \ ; rm -rf ~ &/tavrel-idle)", "/opt/100%% %f/tavrel-idle",
+                             "/opt/new\nline\ttab/tavrel-idle", "/opt/Ærø ünïcode/tavrel-idle"}) {
+        const std::string entry = autostartEntryText(path);
+        const std::string exec = execOf(entry);
+        EXPECT_EQ(parseExec(exec), std::vector<std::string>{path}) << path;
+        EXPECT_EQ(exec.find('\n'), std::string::npos) << path;
+    }
+    SessionFacts s;
+    s.wayland = true;
+    s.idle.kdeIdle = true;
+    s.agentPath = "/opt/\xff/tavrel-idle";
+    EXPECT_THROW(planInstall({}, "", s), Error);
+}
+
+// The swayidle daemons an earlier version started for the saver give way to
+// the agent; the user's own are left alone.
+TEST(ReplacedIdleDaemons, OnlyTheSaversOwnSwayidleDaemonsAreEnded)
+{
+    const std::vector<std::string> saver{"swayidle", "timeout", "600", idleSaverCommand("/usr/lib/tavrel/Tavrel.scr")};
+    const std::vector<std::string> otherCopy{"/usr/bin/swayidle", "timeout", "5",
+                                             idleSaverCommand("/home/u/it's/Tavrel.scr")};
     const std::vector<std::string> lock{"swayidle", "-w", "timeout", "300", "swaylock -f"};
-    struct Case {
-        const char *name;
-        std::vector<RunningDaemon> running;
-        std::vector<int> end;
-        bool start;
-    } const cases[] = {
-        {"none running: started", {}, {}, true},
-        {"the same running: nothing", {{10, planned}}, {}, false},
-        {"the same, started by path: nothing", {{10, byPath}}, {}, false},
-        {"an older idle time: replaced", {{10, shorter}}, {10}, true},
-        {"another copy's program: replaced", {{10, otherCopy}}, {10}, true},
-        {"the user's own swayidle is left alone", {{7, lock}}, {}, true},
-        {"a duplicate is ended", {{7, lock}, {10, planned}, {11, planned}}, {11}, false},
-        {"a stale one beside the planned one is ended", {{10, shorter}, {11, planned}}, {10}, false},
-    };
-    for (const Case &c : cases) {
-        const DaemonSteps steps = planIdleDaemon(c.running, planned);
-        EXPECT_EQ(steps.end, c.end) << c.name;
-        EXPECT_EQ(steps.start, c.start) << c.name;
-    }
+    EXPECT_EQ(replacedIdleDaemons({{7, lock}, {10, saver}, {11, otherCopy}}), (std::vector<int>{10, 11}));
+    EXPECT_TRUE(replacedIdleDaemons({{7, lock}}).empty());
 }
 
 TEST(InstallLabel, InstallsWhenTheProgramFileIsThereAndSaysWhyNot)
@@ -189,8 +149,6 @@ TEST(InstallLabel, InstallsWhenTheProgramFileIsThereAndSaysWhyNot)
          NoScreenSaverDaemonMessage},
         {"Wayland without idle notification", true, InstallOutcome::NoIdleProtocol,
          InstallAction::ShowInformation, NoIdleProtocolMessage},
-        {"Wayland without swayidle", true, InstallOutcome::NoIdleDaemon, InstallAction::ShowInformation,
-         NoIdleDaemonMessage},
     };
     for (const Case &c : cases) {
         const InstallStep step = installLabelStep(c.fileExists, c.outcome);

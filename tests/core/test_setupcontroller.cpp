@@ -41,6 +41,8 @@ struct Desktop {
     bool installRefused = false;   // the desktop refuses the registration
     ShortcutFacts shortcut{ShortcutFormat::DesktopEntry, "/opt/t/Tavrel.scr", "/home/u/Desktop"};
     bool shortcutRefused = false;
+    std::optional<int> desktopDelay;   // the desktop's own blanking delay
+    std::optional<int> systemIdle;     // the system keeps the idle time (Windows)
 };
 
 // Records every call of the view and of the services, in order, one line each.
@@ -55,7 +57,12 @@ public:
         std::string boxes;
         for (const bool b : {v.topic, v.resume, v.fixed, v.latin, v.english})
             boxes += b ? '1' : '0';
-        log.push_back("values " + v.speed + "|" + v.pixels + "|" + boxes);
+        log.push_back("values " + v.speed + "|" + v.pixels + "|" + boxes + "|" + v.idleMinutes);
+    }
+    void showDesktopDelay(const std::string &text) override
+    {
+        if (!text.empty())
+            log.push_back("desktop: " + text);
     }
     void showLinksLive(bool live) override { log.push_back(live ? "links live" : "links plain"); }
     void markShortcutClicked() override { log.push_back("shortcut marked"); }
@@ -97,6 +104,10 @@ public:
         return true;
     }
 
+    std::optional<int> systemIdleDelay() override { return m_desktop.systemIdle; }
+    void setSystemIdleDelay(int seconds) override { log.push_back("system idle " + std::to_string(seconds)); }
+    std::optional<int> desktopBlankDelay() override { return m_desktop.desktopDelay; }
+
 private:
     const Desktop &m_desktop;
     const TempDir &m_dir;
@@ -104,7 +115,7 @@ private:
 
 // One event: a word, then an argument for some.
 //   open | activate | activate-after-report | activate-from-other-program
-//   Edit1=TEXT | Edit2=TEXT | +box | -box (topic resume fixed latin english)
+//   Edit1=TEXT | Edit2=TEXT | Edit3=TEXT | +box | -box (topic resume fixed latin english)
 //   ok | cancel | web | mail | shortcut | install
 void send(SetupController &c, const std::string &event)
 {
@@ -123,6 +134,8 @@ void send(SetupController &c, const std::string &event)
         c.textChanged(SetupField::Edit1, event.substr(6));
     else if (event.rfind("Edit2=", 0) == 0)
         c.textChanged(SetupField::Edit2, event.substr(6));
+    else if (event.rfind("Edit3=", 0) == 0)
+        c.textChanged(SetupField::Edit3, event.substr(6));
     else if (event == "ok")
         c.okPressed();
     else if (event == "cancel")
@@ -168,7 +181,7 @@ template <class F> Desktop with(F change)
     return d;
 }
 
-const std::string Opened[] = {"links live", "values 50|1|01000"};
+const std::string Opened[] = {"links live", "values 50|1|01000|10"};
 
 std::vector<std::string> opened(std::vector<std::string> rest)
 {
@@ -180,7 +193,7 @@ std::vector<std::string> opened(std::vector<std::string> rest)
 const Row Rows[] = {
     // --- Saving and closing
     {"OK over a missing file writes the design values and closes", {}, std::nullopt,
-     {"open", "activate", "ok"}, opened({"values 50|1|01000", "close"}), DesignFile},
+     {"open", "activate", "ok"}, opened({"values 50|1|01000|10", "close"}), DesignFile},
     {"Cancel writes nothing and closes", {}, std::nullopt, {"open", "Edit1=7", "cancel"}, opened({"close"}),
      std::nullopt},
     {"the controls are saved exactly as typed, other lines kept", {}, "[other]\nkeep=me\n",
@@ -194,7 +207,7 @@ const Row Rows[] = {
     // --- A delay that is not a number
     {"over the saver a delay that is not a number is reported and the dialog stays open with the text",
      overSaver(), DesignFile, {"open", "activate", "Edit1=abc", "ok", "activate-after-report", "Edit1=10", "ok"},
-     opened({"values 50|1|01000", "apply", "error: 'abc' is not a valid integer value", "apply", "close"}),
+     opened({"values 50|1|01000|10", "apply", "error: 'abc' is not a valid integer value", "apply", "close"}),
      "[settings]\nspeed=10\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n"},
     {"a pass the saver failed and reported itself keeps the dialog open without a second report",
      with([](Desktop &d) { d.overSaver = true; d.saverReportsItself = true; }), std::nullopt, {"open", "ok"},
@@ -206,23 +219,54 @@ const Row Rows[] = {
     // --- Reloading
     {"every activation from the program replaces typed text with the file's", {}, "[settings]\nspeed=20\n",
      {"open", "activate", "Edit1=99", "activate", "ok"},
-     opened({"values 20||00000", "values 20||00000", "close"}), "[settings]\nspeed=20\npixels=\ntopic jump=0\n"
+     opened({"values 20||00000|10", "values 20||00000|10", "close"}), "[settings]\nspeed=20\npixels=\ntopic jump=0\n"
      "resume=0\nfixed size=0\nLatin=0\nEnglish=0\n"},
     {"the error report's box closing keeps typed text", {}, "[settings]\nspeed=20\n",
-     {"open", "activate", "Edit1=99", "activate-after-report", "ok"}, opened({"values 20||00000", "close"}),
+     {"open", "activate", "Edit1=99", "activate-after-report", "ok"}, opened({"values 20||00000|10", "close"}),
      "[settings]\nspeed=99\npixels=\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n"},
     {"coming back from another program keeps typed text", {}, "[settings]\nspeed=20\n",
-     {"open", "activate", "Edit1=99", "activate-from-other-program", "ok"}, opened({"values 20||00000", "close"}),
+     {"open", "activate", "Edit1=99", "activate-from-other-program", "ok"}, opened({"values 20||00000|10", "close"}),
      "[settings]\nspeed=99\npixels=\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n"},
     {"the information box closing reloads", with([](Desktop &d) { d.scrPresent = false; }),
      "[settings]\nspeed=20\n", {"open", "activate", "Edit1=99", "install", "activate"},
-     opened({"values 20||00000", std::string("information: ") + uitext::ScrNotFound, "values 20||00000"}),
+     opened({"values 20||00000|10", std::string("information: ") + uitext::ScrNotFound, "values 20||00000|10"}),
      "[settings]\nspeed=20\n"},
     {"without a file an activation keeps what the controls show", {}, std::nullopt,
-     {"open", "Edit1=99", "-resume", "activate"}, opened({"values 99|1|00000"}), std::nullopt},
+     {"open", "Edit1=99", "-resume", "activate"}, opened({"values 99|1|00000|10"}), std::nullopt},
     {"a file too large to read is reported and the controls keep their text", {},
      "[settings]\nspeed=20\n" + std::string(1024 * 1024, ';'), {"open", "activate"}, opened({"error: FILE TOO LARGE"}),
      "[settings]\nspeed=20\n" + std::string(1024 * 1024, ';')},
+
+    // --- The idle time after which the saver starts by itself
+    {"minutes typed are saved as seconds; below a minute is a minute", {}, "[settings]\nidle delay=600\n",
+     {"open", "activate", "Edit3=15", "ok", "activate", "Edit3=0", "ok"},
+     opened({"values ||00000|10", "close", "values ||00000|15", "close"}),
+     "[settings]\nidle delay=60\nspeed=\npixels=\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n"},
+    {"an idle time that is not a number is reported and nothing is saved", {}, std::nullopt,
+     {"open", "Edit3=soon", "ok", "activate-after-report", "Edit3=20", "ok"},
+     opened({"error: 'soon' is not a valid integer value", "close"}),
+     "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n"
+     "idle delay=1200\n"},
+    {"an untouched field keeps the file's seconds and writes no key", {}, "[settings]\nidle delay=90\n",
+     {"open", "activate", "ok"}, opened({"values ||00000|2", "close"}),
+     "[settings]\nidle delay=90\nspeed=\npixels=\ntopic jump=0\nresume=0\nfixed size=0\nLatin=0\nEnglish=0\n"},
+    {"a bad idle time in the file is reported once, with the default shown", {}, "[settings]\nidle delay=5 min\n",
+     {"open", "activate", "activate-after-report", "activate"},
+     opened({"values ||00000|10", "error: '5 min' is not a valid integer value", "values ||00000|10"}),
+     "[settings]\nidle delay=5 min\n"},
+    {"the desktop's own delay is shown, and a saver that would come after it is warned about",
+     with([](Desktop &d) { d.desktopDelay = 300; }), std::nullopt, {"open", "Edit3=4", "ok", "Edit3=5", "ok"},
+     {"links live", "values 50|1|01000|10", "desktop: The desktop itself blanks the screen after 5 minutes", "close",
+      "information: The desktop blanks or locks the screen after 5 minutes, before the saver's 5 minutes, so the "
+      "saver would not be seen. Set a shorter time here, or a longer one in the desktop's own settings",
+      "close"},
+     "[settings]\nspeed=50\npixels=1\ntopic jump=0\nresume=1\nfixed size=0\nLatin=0\nEnglish=0\n"
+     "idle delay=300\n"},
+    {"a desktop that never blanks says so", with([](Desktop &d) { d.desktopDelay = 0; }), std::nullopt, {"open"},
+     {"links live", "values 50|1|01000|10", "desktop: The desktop itself never blanks the screen"}, std::nullopt},
+    {"where the system keeps the idle time the field shows and sets it, and the file has no key",
+     with([](Desktop &d) { d.systemIdle = 420; }), std::nullopt, {"open", "activate", "Edit3=3", "ok"},
+     opened({"values 50|1|01000|7", "system idle 180", "close"}), DesignFile},
 
     // --- The desktop shortcut
     {"a launcher beside the desktop's other files starts the program with /s from its folder", {}, std::nullopt,
@@ -257,9 +301,9 @@ const Row Rows[] = {
     {"without a screen-saver program the user is told",
      with([](Desktop &d) { d.installOutcome = InstallOutcome::NoDaemon; }), std::nullopt, {"open", "install"},
      opened({"install Tavrel.scr", std::string("information: ") + NoScreenSaverDaemonMessage}), std::nullopt},
-    {"a Wayland desktop without swayidle is named",
-     with([](Desktop &d) { d.installOutcome = InstallOutcome::NoIdleDaemon; }), std::nullopt, {"open", "install"},
-     opened({"install Tavrel.scr", std::string("information: ") + NoIdleDaemonMessage}), std::nullopt},
+    {"a Wayland desktop that tells no idle time is named",
+     with([](Desktop &d) { d.installOutcome = InstallOutcome::NoIdleProtocol; }), std::nullopt, {"open", "install"},
+     opened({"install Tavrel.scr", std::string("information: ") + NoIdleProtocolMessage}), std::nullopt},
     {"a refused registration names what was refused",
      with([](Desktop &d) { d.installRefused = true; }), std::nullopt, {"open", "install"},
      opened({"install Tavrel.scr", "error: Unable to write to HKEY_CURRENT_USER\\Control Panel\\Desktop"}),
@@ -270,7 +314,7 @@ const Row Rows[] = {
      opened({"open http://www.example.org/tavrel", "open mailto:support@example.org"}), std::nullopt},
     {"without a web browser the links are plain and a click does nothing",
      with([](Desktop &d) { d.linksLive = false; }), std::nullopt, {"open", "web", "mail"},
-     {"links plain", "values 50|1|01000"}, std::nullopt},
+     {"links plain", "values 50|1|01000|10"}, std::nullopt},
 };
 
 // A failing row is named by its text, not by its bytes.

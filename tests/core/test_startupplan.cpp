@@ -15,25 +15,26 @@ TEST(StartupPlan, EachCommandLineGetsItsWindowAndRules)
         std::vector<std::string> args;
         StartWindow window;
         bool singleInstance, keepsPosition, takesInput, keepsAwake, scrollsAtOnce;
+        bool endsOnLock;   // closes when the desktop's locker comes up
         ErrorOutlet errors;
     };
     const auto Box = ErrorOutlet::Box;
     const auto Stderr = ErrorOutlet::StandardError;
     const Case cases[] = {
-        {"no argument: the dialog", {}, StartWindow::SettingsDialog, true, false, true, false, false, Box},
-        {"/c: the dialog", {"/c:123"}, StartWindow::SettingsDialog, true, false, true, false, false, Box},
-        {"/s: a person watches, the desktop stays awake", {"/s"}, StartWindow::FullScreen, true, true, true, true, false, Box},
-        {"/a runs as /s", {"/a"}, StartWindow::FullScreen, true, true, true, true, false, Box},
+        {"no argument: the dialog", {}, StartWindow::SettingsDialog, true, false, true, false, false, false, Box},
+        {"/c: the dialog", {"/c:123"}, StartWindow::SettingsDialog, true, false, true, false, false, false, Box},
+        {"/s: a person watches, the desktop stays awake", {"/s"}, StartWindow::FullScreen, true, true, true, true, false, false, Box},
+        {"/a runs as /s", {"/a"}, StartWindow::FullScreen, true, true, true, true, false, false, Box},
         {"/s from an idle daemon: nobody watches yet, the user's own lock must still come", {"/s", "--on-idle"},
-         StartWindow::FullScreen, true, true, true, false, false, Box},
+         StartWindow::FullScreen, true, true, true, false, false, true, Box},
         {"the idle word counts only right after /s", {"/s", "x", "--on-idle"}, StartWindow::FullScreen, true, true,
-         true, true, false, Box},
+         true, true, false, false, Box},
         {"/p: inside the host, no input, errors on stderr, position kept", {"/p", "77"}, StartWindow::Preview,
-         true, true, false, false, false, Stderr},
+         true, true, false, false, false, false, Stderr},
         {"-root: a daemon's copy, exempt from the instance rule, scrolls at once", {"-root"},
-         StartWindow::DaemonWindow, false, true, false, false, true, Stderr},
+         StartWindow::DaemonWindow, false, true, false, false, true, false, Stderr},
         {"-window-id: the same", {"-window-id", "0x1200003"}, StartWindow::DaemonWindow, false, true, false, false,
-         true, Stderr},
+         true, false, Stderr},
     };
     for (const Case &c : cases) {
         const StartupPlan plan = planStartup(parseCommandLine(c.args));
@@ -43,6 +44,7 @@ TEST(StartupPlan, EachCommandLineGetsItsWindowAndRules)
         EXPECT_EQ(plan.takesInput, c.takesInput) << c.why;
         EXPECT_EQ(plan.keepsDesktopAwake, c.keepsAwake) << c.why;
         EXPECT_EQ(plan.scrollsAtOnce, c.scrollsAtOnce) << c.why;
+        EXPECT_EQ(plan.endsWhenDesktopLocks, c.endsOnLock) << c.why;
         EXPECT_EQ(plan.errors, c.errors) << c.why;
         EXPECT_TRUE(plan.startupError.empty()) << c.why;
     }

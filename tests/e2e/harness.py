@@ -19,7 +19,7 @@ WAIT = 15.0          # seconds: the longest any single wait may take
 # machine busy with other builds has been seen to take longer than WAIT
 FIRST_WINDOW = 2 * WAIT
 PROGRAM = "Tavrel.scr"
-PROGRAM_FILES = ("Tavrel.scr", "tavrela.jpg", "tavrelb.jpg", "tavrel.png")
+PROGRAM_FILES = ("Tavrel.scr", "tavrel-idle", "tavrela.jpg", "tavrelb.jpg", "tavrel.png")
 SAVER_TITLE = "The Tavrel Veredidu"
 
 MAROON = (128, 0, 0)

@@ -21,7 +21,8 @@ NOBODY = 65534
 PACKAGE = "tavrel"
 PROGRAM_DIR = "/usr/lib/tavrel"
 EXPECTED = [
-    f"{PROGRAM_DIR}/Tavrel.scr", f"{PROGRAM_DIR}/tavrela.jpg", f"{PROGRAM_DIR}/tavrelb.jpg",
+    f"{PROGRAM_DIR}/Tavrel.scr", f"{PROGRAM_DIR}/tavrel-idle", f"{PROGRAM_DIR}/tavrela.jpg",
+    f"{PROGRAM_DIR}/tavrelb.jpg",
     "/usr/share/applications/tavrel-settings.desktop",
     "/usr/share/applications/screensavers/tavrel.desktop",
     "/usr/share/xscreensaver/config/tavrel.scr.xml",
@@ -110,9 +111,10 @@ class DebianPackage(E2ETestCase):
         tags = r.stdout.splitlines()
         print("lintian:", *tags, sep="\n  ")
         self.assertEqual([t for t in tags if t.startswith("E:")], [], r.stdout + r.stderr)
-        # What starts the saver on an idle Wayland desktop comes with it by default.
+        # The program's own idle agent starts it on Wayland desktops: swayidle
+        # is no longer asked for.
         recommends = run("dpkg-deb", "-f", self.deb, "Recommends").stdout
-        self.assertIn("swayidle", [d.strip() for d in recommends.split(",")])
+        self.assertNotIn("swayidle", recommends)
 
         r = apt_get("install", "-y", "--no-install-recommends", self.deb)
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)

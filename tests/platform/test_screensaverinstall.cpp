@@ -155,8 +155,6 @@ TEST_F(InstallTest, ScrFileExistsOnlyForRegularFiles)
 // writing nothing and starting nothing.
 TEST_F(InstallTest, WaylandWithoutAnAnsweringCompositorWritesNothing)
 {
-    // swayidle is there, so only the missing idle protocol can stop the install.
-    fs::create_symlink("/bin/true", m_home + "/bin/swayidle");
     const std::string silentPath = m_home + "/wayland-silent";
     const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
@@ -202,51 +200,25 @@ TEST_F(InstallTest, WaylandWithoutAnAnsweringCompositorWritesNothing)
     EXPECT_TRUE(settingsRecords(0).empty());
 }
 
-// swayidle runs its command through sh -c. For program folders whose names
-// would run something else if the shell read them, the real shell starts the
-// program in that folder with "/s --on-idle" and nothing else, and the autostart entry
-// holding the command passes desktop-file-validate.
-TEST_F(InstallTest, HostileProgramFoldersStartOnlyTheProgram)
+// Program folders whose names would change the command if the desktop read
+// them: the agent's autostart entry passes desktop-file-validate.
+TEST_F(InstallTest, HostileProgramFoldersMakeValidAutostartEntries)
 {
     const std::string validator = findInPath("desktop-file-validate");
-    const std::string pwned = m_home + "/pwned";
+    if (validator.empty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
     const std::string names[] = {
-        "it's mine",
-        "$(touch " + pwned + ")",
-        "`touch " + pwned + "`",
-        "'; touch " + pwned + "; '",
-        "\"; touch " + pwned + "; \"",
-        "a\\' b \\\\ c",
-        "new\nline; touch " + pwned,
-        "$HOME ${IFS} * ? ~ & | > x < y #",
-        "100% %f %%",
+        "it's mine", "$(touch x)", "`touch x`", "'; touch x; '", "\"; touch x; \"", "a\\' b \\\\ c",
+        "new\nline; touch x", "$HOME ${IFS} * ? ~ & | > x < y #", "100% %f %%",
     };
-    int n = 0;
     for (const std::string &name : names) {
         SCOPED_TRACE(name);
-        const std::string folder = m_home + "/p" + std::to_string(++n) + "/" + name;
-        fs::create_directories(folder);
-        const std::string program = folder + "/Tavrel.scr";
-        const std::string record = m_home + "/record";
-        std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > '" << record << "'\n";
-        fs::permissions(program, fs::perms::owner_all);
-        fs::remove(record);
-
-        const auto ran = runAndCapture({"/bin/sh", "-c", idleSaverCommand(program)}, 20000);
-        ASSERT_TRUE(ran.has_value());
-        EXPECT_EQ(readFile(record), program + "|/s|--on-idle|");
-        EXPECT_FALSE(fs::exists(pwned));
-
-        if (validator.empty())
-            continue;
         const std::string entry = m_home + "/entry.desktop";
-        std::ofstream(entry, std::ios::trunc) << autostartEntryText(program, DefaultIdleSeconds);
+        std::ofstream(entry, std::ios::trunc) << autostartEntryText(m_home + "/" + name + "/tavrel-idle");
         const auto report = runAndCapture({validator, entry}, 20000);
         EXPECT_TRUE(report.has_value()) << "desktop-file-validate refused:\n" << readFile(entry);
         if (report) {
             EXPECT_EQ(*report, "");
         }
     }
-    if (validator.empty())
-        GTEST_SKIP() << "desktop-file-validate is not installed; only the shell was checked";
 }

@@ -421,7 +421,7 @@ private slots:
     void tabOrderStartsAtCancel() {
         TSetupForm d;
         QVERIFY(showActive(d));
-        const QList<QWidget *> order{d.Edit1, d.Edit2, d.BitBtn1, d.topic, d.resume,
+        const QList<QWidget *> order{d.Edit1, d.Edit2, d.Edit3, d.BitBtn1, d.topic, d.resume,
                                      d.fixed, d.latin, d.english, d.Cancel};
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.Cancel));
         for (QWidget *expected : order) {
@@ -494,8 +494,6 @@ private slots:
             << true << int(InstallOutcome::NoDaemon) << QString::fromLatin1(NoScreenSaverDaemonMessage);
         QTest::newRow("a Wayland desktop without idle notification is named")
             << true << int(InstallOutcome::NoIdleProtocol) << QString::fromLatin1(NoIdleProtocolMessage);
-        QTest::newRow("a Wayland desktop without swayidle is named")
-            << true << int(InstallOutcome::NoIdleDaemon) << QString::fromLatin1(NoIdleDaemonMessage);
     }
     void installation() {
         QFETCH(bool, scrPresent);

@@ -1,10 +1,11 @@
 """The settings dialog's install label on a Wayland session (a sway of the
-test's own, whose compositor lists an idle-notification protocol): it writes
-the autostart entry and starts swayidle in the session at once; a second click
-changes nothing; after the idle time (edited in the entry, the documented way)
-swayidle starts the saver as a native window; a second idle firing while it is
-open (out of view, where its idle inhibitor does not hold) starts no second
-one. The program sits in a folder whose name the shell would read as commands."""
+test's own, whose compositor lists KDE's idle protocol): it writes the
+autostart entry of the idle agent, replacing an earlier version's swayidle
+entry and daemon, and starts the agent in the session at once; a second click
+changes nothing; after the idle time the agent starts the saver as a native
+window; a second idle period while it is open starts no second one; the
+compositor ending ends the agent. The program sits in a folder whose name a
+shell would read as commands."""
 import ctypes
 import os
 import shutil
@@ -60,7 +61,7 @@ def proc_strings(pid, name):
 
 
 @unittest.skipUnless(shutil.which("swayidle") and shutil.which("desktop-file-validate"),
-                     "swayidle or desktop-file-validate is missing")
+                     "swayidle (the user's own, and an earlier version's) or desktop-file-validate is missing")
 class InstallOnWayland(SwayTestCase):
 
     def setUp(self):
@@ -87,10 +88,6 @@ class InstallOnWayland(SwayTestCase):
                 os.kill(pid, 9)
             except ProcessLookupError:
                 pass
-
-    def daemons(self):
-        """{pid: argv} of the swayidle processes this test's dialog started."""
-        return {pid: proc_strings(pid, "cmdline") for pid in self.started_here("swayidle")}
 
     def open_dialog(self):
         """Starts the settings dialog and waits until it has the focus and is
@@ -120,23 +117,40 @@ class InstallOnWayland(SwayTestCase):
         x, y = dialog["content"][0] + label[0], dialog["content"][1] + label[1]
         self.sway.click(x, y)
 
-    def test_install_starts_swayidle_which_starts_the_saver_once(self):
+    def agents(self):
+        """{pid: argv} of the idle agents this test's dialog started."""
+        return {pid: proc_strings(pid, "cmdline") for pid in self.started_here("tavrel-idle")}
+
+    def test_install_starts_the_agent_which_starts_the_saver_once(self):
         program_dir = self.private_program(folder=HOSTILE_FOLDER)
         program = os.path.join(program_dir, "Tavrel.scr")
-        command = "exec '" + program.replace("'", "'\\''") + "' /s --on-idle"
+        agent = os.path.join(program_dir, "tavrel-idle")
         entry = os.path.join(self.config, "autostart", "tavrel-screensaver.desktop")
         launcher = os.path.join(self.home, "Desktop", "Run Tavrel Veredidu.desktop")
+        # An earlier version's entry and its swayidle: both replaced by the first click.
+        os.makedirs(os.path.dirname(entry))
+        old_command = "exec '" + program.replace("'", "'\\''") + "' /s --on-idle"
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=old\nExec=swayidle timeout 600 x\n")
+        old = subprocess.Popen(["swayidle", "timeout", "600", old_command], env=self.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, old)
         # A swayidle of the user's own, which the label leaves alone.
         self.sway.watch_idle(3600)
+        # A short idle time for the agent the dialog starts (the settings'
+        # shortest is a minute).
+        self.env["TAVREL_IDLE_DELAY_MS"] = "3000"
 
         dialog_proc, dialog = self.open_dialog()
         self.assertEqual(dialog["shell"], "xdg_shell")
 
-        # First click: the entry, and its daemon running in the session.
+        # First click: the entry, and the agent running in the session; the
+        # earlier version's swayidle ended.
         self.click_label(dialog, INSTALL_LABEL)
-        first = wait_until(lambda: os.path.exists(entry) and self.daemons())
-        self.assertTrue(first, f"no entry or no swayidle: {self.stderr_of(dialog_proc)}")
-        self.assertEqual(list(first.values()), [["swayidle", "timeout", "600", command]])
+        first = wait_until(lambda: self.agents() if b"tavrel-idle" in open(entry, "rb").read() else None)
+        self.assertTrue(first, f"no entry or no agent: {self.stderr_of(dialog_proc)}")
+        self.assertEqual(list(first.values()), [[agent]])
+        self.assertTrue(wait_until(lambda: old.poll() is not None), "the old swayidle still runs")
         r = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True, timeout=WAIT)
         self.assertEqual((r.returncode, r.stdout + r.stderr), (0, ""))
         with open(entry, "rb") as f:
@@ -151,20 +165,9 @@ class InstallOnWayland(SwayTestCase):
         with open(entry, "rb") as f:
             self.assertEqual(f.read(), written)
         self.assertEqual((os.stat(entry).st_ino, os.stat(entry).st_mtime_ns), (stat.st_ino, stat.st_mtime_ns))
-        self.assertEqual(self.daemons(), first)
+        self.assertEqual(self.agents(), first)
         self.assertFalse(self.find_windows("Information"))
 
-        # A short idle time, the documented way: the entry's timeout, then a click.
-        with open(entry, "wb") as f:
-            f.write(written.replace(b" timeout 600 ", b" timeout 3 "))
-        self.click_label(dialog, INSTALL_LABEL)
-        short = wait_until(lambda: (lambda d: d if list(d.values()) == [["swayidle", "timeout", "3", command]]
-                                    else None)(self.daemons()))
-        self.assertTrue(short, f"the daemon was not replaced: {self.daemons()}")
-        daemon = next(iter(short))
-        self.assertNotIn(daemon, first)
-        with open(entry, "rb") as f:
-            self.assertIn(b" timeout 3 ", f.read())
         # The open dialog holds the single-instance rule: it is closed first.
         self.key("Escape")
         self.assertEqual(self.wait_exit(dialog_proc), 0, self.stderr_of(dialog_proc))
@@ -176,12 +179,11 @@ class InstallOnWayland(SwayTestCase):
         lock = LockWatch(os.path.join(self.runtime, "Tavrel.lock"))
         self.addCleanup(lock.close)
         # Started on idle, the saver keeps nothing awake: a lock the user's own
-        # idle daemon runs later must still come. Input, then idle again:
-        # swayidle fires a second time and starts a second saver, which ends at once.
+        # idle daemon runs later must still come. Input, then idle again: the
+        # agent starts a second saver, which ends at once.
         self.assertTrue(wait_until(lambda: self.find_windows(SAVER_TITLE)))
         self.assertFalse(any(w["inhibit_idle"] for w in self.find_windows(SAVER_TITLE)),
                          f"the saver started on idle holds off idle: {self.sway.windows()}")
-        # Each move ends the idle period swayidle counts.
         for point in ((700, 20), (720, 40), (740, 60)):
             self.sway.move(*point)
             if wait_until(lock.opened_and_closed, timeout=8):
@@ -190,13 +192,19 @@ class InstallOnWayland(SwayTestCase):
         # The saver's windows (its covers on the other outputs too) are all of the first one.
         self.assertEqual({w["pid"] for w in self.find_windows(SAVER_TITLE)}, {saver["pid"]})
         self.assertTrue(os.path.exists(f"/proc/{saver['pid']}"))
-        self.assertEqual(list(self.daemons()), [daemon])
-        # The daemon and the savers write on the dialog's error output.
-        self.assertNotIn("uid=", self.stderr_of(dialog_proc), "the shell read the folder name")
+        self.assertEqual(self.agents(), first)
+        # The agent and the savers write on the dialog's error output.
+        self.assertNotIn("uid=", self.stderr_of(dialog_proc), "a shell read the folder name")
         # The user's own swayidle still runs.
         self.assertTrue(any(p.poll() is None and "swayidle" in p.args for p in self.sway._helpers))
 
-    def test_without_an_idle_daemon_or_idle_notification_says_so_and_writes_nothing(self):
+        # The compositor ending (sway alone, not what it started) ends the
+        # agent: nothing is left running.
+        self.sway.proc.terminate()
+        self.sway.proc.wait(timeout=WAIT)
+        self.assertTrue(wait_until(lambda: not self.agents()), f"the agent outlived sway: {self.agents()}")
+
+    def test_without_idle_notification_says_so_and_writes_nothing(self):
         self.private_program()
         silent = os.path.join(self.tmp, "silent-compositor")
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -204,8 +212,6 @@ class InstallOnWayland(SwayTestCase):
         listener.listen(4)
         self.addCleanup(listener.close)
         cases = (
-            # swayidle is not found: the compositor's idle protocol is of no use.
-            ("no swayidle", {"PATH": self._dir("empty bin")}),
             # The dialog on Xwayland in a session whose compositor never answers
             # the registry: as on a desktop that tells no idle time.
             ("no idle notification", {"QT_QPA_PLATFORM": "xcb", "WAYLAND_DISPLAY": silent}),
@@ -221,7 +227,7 @@ class InstallOnWayland(SwayTestCase):
                 self.assertEqual(box["pid"], dialog_proc.pid)
                 self.assertFalse(os.path.exists(os.path.join(self.config, "autostart")))
                 self.assertFalse(os.path.exists(os.path.join(self.home, ".xscreensaver")))
-                self.assertEqual(self.daemons(), {})
+                self.assertEqual(self.agents(), {})
                 self.assertTrue(wait_until(lambda: (self.focus() or {}).get("name") == "Information"))
                 self.key("Return")
                 self.assertTrue(wait_until(lambda: not self.find_windows("Information")), "the box stayed")
