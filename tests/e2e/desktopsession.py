@@ -232,7 +232,8 @@ class DesktopSession:
         for name, body in re.findall(r"'(:[0-9.]+)': \[(.*?)\]", listing):
             owner = self.gdbus_call("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
                                     "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", name)
-            if owner and owner.strip("(uint32 ,)") == str(pid):
+            # "(uint32 1234,)"
+            if owner and re.search(r"\b(\d+),\)", owner).group(1) == str(pid):
                 rules += re.findall(r'"([^"]*)"', body)
         return rules
 

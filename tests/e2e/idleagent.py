@@ -44,10 +44,12 @@ def proc_strings(pid, name):
 
 def started_seconds(pid):
     """When the process started, in seconds since boot (CLOCK_BOOTTIME), to a
-    clock tick; None once it is gone."""
+    clock tick; None once it has ended (a zombie too: nothing need reap the
+    agent's detached children here)."""
     try:
         with open(f"/proc/{pid}/stat") as f:
-            return int(f.read().rsplit(")", 1)[1].split()[19]) / TICK
+            fields = f.read().rsplit(")", 1)[1].split()
+        return None if fields[0] == "Z" else int(fields[19]) / TICK
     except (OSError, IndexError, ValueError):
         return None
 
@@ -170,7 +172,7 @@ class IdleAgentCase:
         """Ends a saver as a person closing it would (SIGTERM closes it as
         its CLOSE button does) and waits until it is gone."""
         os.kill(pid, 15)
-        if not wait_until(lambda: started_seconds(pid) is None or pid not in self.savers_on_idle()):
+        if not wait_until(lambda: started_seconds(pid) is None):
             self.fail(f"the saver {pid} did not end")
 
     # --- the program ------------------------------------------------------------------
@@ -207,10 +209,12 @@ class IdleAgentCase:
         argv = exec_argv(self.entry_path())
         return self.start_agent(delay_ms, program=argv[0], args=argv[1:])
 
-    def wait_agent_end(self, proc, why):
-        """The agent's exit: it must end quietly (code 0, nothing on stderr),
-        and nothing it started may be left running."""
+    def wait_agent_end(self, proc, why, savers_too=True):
+        """The agent's exit: it must end quietly (code 0, no word of its own
+        on stderr, where the savers it started write too), and nothing it
+        started may be left running (savers_too: the savers, on the same
+        display)."""
         self.assertEqual(self.wait_exit(proc), 0, f"{why}: {self.stderr_of(proc)}")
-        self.assertEqual(self.stderr_of(proc), "", why)
-        if not wait_until(lambda: not self.agents() and not self.savers_on_idle()):
+        self.assertNotIn(f"{AGENT}:", self.stderr_of(proc), why)
+        if not wait_until(lambda: not self.agents() and not (savers_too and self.savers_on_idle())):
             self.fail(f"{why}: still running: {self.agents()} {self.savers_on_idle()}")

@@ -81,7 +81,8 @@ class AgentOnGnomeWayland(IdleAgentCase, AgentChecks, MutterTestCase):
                 self.input()
                 saver = self.wait_saver_on_idle(agent=agent)
                 if not wait_until(lambda: self.saver_listening(saver) or started_seconds(saver) is None):
-                    self.fail("the saver started on idle never listened for the shield")
+                    self.fail(f"the saver started on idle never listened for the shield: "
+                              f"{self.mutter.match_rules(saver)} {started_seconds(saver)} {self.stderr_of(agent)}")
                 shield.send(signal_line)
                 # It closes as its CLOSE button does: the position is written.
                 if not wait_until(lambda: started_seconds(saver) is None):
@@ -138,8 +139,11 @@ class AgentOnGnomeX11(IdleAgentCase, AgentChecks, MutterX11TestCase):
         return dialog, win
 
     def click_install(self, win):
-        geometry = self.x("xdotool", "getwindowgeometry", str(win))
-        x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", geometry).groups())
+        # xwininfo, not xdotool's geometry: under mutter's frame that is off
+        # by the title bar.
+        info = self.x("xwininfo", "-id", str(win))
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
         self.click(x + INSTALL_LABEL[0], y + INSTALL_LABEL[1])
 
     def input(self):

@@ -14,11 +14,13 @@
  *           every timeout counts from now
  *   (end of input) the compositor ends, closing every client's connection
  * and reads what it did on stdout, one line each:
- *   ready              listening
- *   armed MS           a client asked to hear of MS milliseconds without input
- *   idled MS, resumed MS   sent to a client
- *   released MS        a client dropped its notification
- *   ok                 an input line was handled
+ *   ready                  listening
+ *   armed PROTOCOL MS      a client asked to hear of MS milliseconds without
+ *                          input, through ext_idle_notifier_v1 (PROTOCOL ext)
+ *                          or org_kde_kwin_idle (kde)
+ *   idled PROTOCOL MS, resumed PROTOCOL MS   sent to a client
+ *   released PROTOCOL MS   a client dropped its notification
+ *   ok                     an input line was handled
  */
 #define _POSIX_C_SOURCE 200809L
 #include "ext-idle-notify-v1-server.h"
@@ -43,9 +45,9 @@ struct notification {
 static struct wl_display *display;
 static struct wl_list notifications;
 
-static void say(const char *what, uint32_t ms)
+static void say(const char *what, const struct notification *n)
 {
-    printf("%s %u\n", what, ms);
+    printf("%s %s %u\n", what, n->kde ? "kde" : "ext", n->timeout_ms);
     fflush(stdout);
 }
 
@@ -58,7 +60,7 @@ static int timed_out(void *data)
             org_kde_kwin_idle_timeout_send_idle(n->resource);
         else
             ext_idle_notification_v1_send_idled(n->resource);
-        say("idled", n->timeout_ms);
+        say("idled", n);
     }
     return 0;
 }
@@ -79,7 +81,7 @@ static void input(void)
                 org_kde_kwin_idle_timeout_send_resumed(n->resource);
             else
                 ext_idle_notification_v1_send_resumed(n->resource);
-            say("resumed", n->timeout_ms);
+            say("resumed", n);
         }
         arm(n);
     }
@@ -88,7 +90,7 @@ static void input(void)
 static void notification_gone(struct wl_resource *resource)
 {
     struct notification *n = wl_resource_get_user_data(resource);
-    say("released", n->timeout_ms);
+    say("released", n);
     wl_event_source_remove(n->timer);
     wl_list_remove(&n->link);
     free(n);
@@ -130,7 +132,7 @@ static void make_notification(struct wl_client *client, struct wl_resource *pare
     wl_resource_set_implementation(n->resource, kde ? (const void *)&kde_timeout_impl
                                                     : (const void *)&ext_notification_impl,
                                    n, notification_gone);
-    say("armed", timeout);
+    say("armed", n);
     arm(n);
 }
 
