@@ -11,6 +11,7 @@ Prints `name: value unit` lines as bench/run.sh does.
 Usage: agent.py AGENT SECONDS
 """
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -20,7 +21,6 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "e2e"), os.path.join(HERE, "..
 
 from harness import end_process, wait_until  # noqa: E402
 from mutterharness import MutterSession  # noqa: E402
-import subprocess  # noqa: E402
 
 
 def status(pid):

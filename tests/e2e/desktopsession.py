@@ -216,11 +216,14 @@ class DesktopSession:
             env["DISPLAY"] = self.x_display
         return env
 
-    def gdbus_call(self, *args):
-        """gdbus call on the session's bus; its output, or None when it failed."""
-        r = subprocess.run(["gdbus", "call", "--session", *args], env=self.client_env(),
+    def gdbus(self, command, *args):
+        """gdbus on the session's bus (call, emit ...); its output, or None when it failed."""
+        r = subprocess.run(["gdbus", command, "--session", *args], env=self.client_env(),
                            capture_output=True, timeout=WAIT)
         return r.stdout.decode(errors="replace").strip() if r.returncode == 0 else None
+
+    def gdbus_call(self, *args):
+        return self.gdbus("call", *args)
 
     def match_rules(self, pid):
         """The signal match rules that the bus connections of process pid

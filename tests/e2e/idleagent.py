@@ -13,7 +13,6 @@ when the test ends.
 """
 import os
 import shutil
-import subprocess
 import time
 import unittest
 

@@ -11,11 +11,16 @@ import shutil
 import signal
 import unittest
 
-from harness import SAVER_TITLE, WAIT, wait_until
+from harness import SAVER_TITLE, wait_until
 from idleagent import INSTALL_LABEL, IdleAgentCase, exec_argv, needs_agent, now_seconds, started_seconds
 from mutterharness import MutterTestCase, MutterX11TestCase
 
 DELAY_MS = 2000
+# What a program owning neither name would emit, for each of the stand-in's lines.
+STRANGER_PATHS = {
+    "gnome true": ("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver"),
+    "freedesktop true": ("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"),
+}
 # A clock tick of /proc's process start times, and the reset's own round trip.
 SLACK = 0.05
 
@@ -83,6 +88,11 @@ class AgentOnGnomeWayland(IdleAgentCase, AgentChecks, MutterTestCase):
                 if not wait_until(lambda: self.saver_listening(saver) or started_seconds(saver) is None):
                     self.fail(f"the saver started on idle never listened for the shield: "
                               f"{self.mutter.match_rules(saver)} {started_seconds(saver)} {self.stderr_of(agent)}")
+                # The same signal from a program that owns neither name changes nothing.
+                interface, path = STRANGER_PATHS[signal_line]
+                self.mutter.gdbus("emit", "--object-path", path, "--signal", f"{interface}.ActiveChanged", "true")
+                self.assertIsNone(wait_until(lambda: started_seconds(saver) is None, timeout=1.5),
+                                  f"{signal_line} from a stranger ended the saver")
                 shield.send(signal_line)
                 # It closes as its CLOSE button does: the position is written.
                 if not wait_until(lambda: started_seconds(saver) is None):

@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import E2ETestCase, WAIT, end_process, wait_until
+from harness import E2ETestCase, WAIT, wait_until
 from idleagent import IdleAgentCase, needs_agent, now_seconds, started_seconds
 from kwinharness import KWinTestCase
 from swayharness import HEADLESS1, SwayTestCase
