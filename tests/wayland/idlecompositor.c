@@ -274,10 +274,12 @@ int main(int argc, char **argv)
         (ext && !wl_global_create(display, &ext_idle_notifier_v1_interface, 1, NULL, bind_ext)) ||
         (kde && !wl_global_create(display, &org_kde_kwin_idle_interface, 1, NULL, bind_kde)))
         return 1;
-    wl_event_loop_add_fd(wl_display_get_event_loop(display), STDIN_FILENO, WL_EVENT_READABLE, control, NULL);
+    struct wl_event_source *input_lines =
+        wl_event_loop_add_fd(wl_display_get_event_loop(display), STDIN_FILENO, WL_EVENT_READABLE, control, NULL);
     printf("ready\n");
     fflush(stdout);
     wl_display_run(display);
+    wl_event_source_remove(input_lines);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);
     return 0;
