@@ -2,7 +2,8 @@
 # Builds the Windows program: installs the cross tools when missing, draws the
 # pictures with the Linux build, cross-builds libjpeg-turbo once from Debian's
 # source package, then cross-builds Tavrel.scr into build-win/Tavrel beside its
-# sections, a folder ready to copy to a Windows machine.
+# sections, a folder ready to copy to a Windows machine, and packs that folder
+# into the setup program build-win/Tavrel-setup.exe.
 #   --test   then runs the Windows tests under Wine (core tests and end to end)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +19,7 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64 wine wine64 nasm dpkg-dev cmake ninja-build libgtest-dev
-          xvfb openbox xdotool x11-utils imagemagick python3 util-linux)
+          xvfb openbox xdotool x11-utils imagemagick python3 util-linux nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -82,6 +83,7 @@ cmake -S "$here/src/win" -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" 
       -DCMAKE_CROSSCOMPILING_EMULATOR="$here/tests/win/wine-run.sh" >/dev/null
 nice cmake --build "$win" -j"$(nproc)"
 echo "The Windows program and its sections: $win/Tavrel"
+echo "Its setup program: $win/Tavrel-setup.exe"
 
 if [ "$run_tests" = 1 ]; then
   echo "== Windows tests under Wine"

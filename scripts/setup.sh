@@ -14,7 +14,7 @@ packages=(
   python3 python3-tk util-linux
   dbus mate-screensaver libglib2.0-bin strace dpkg-dev lintian xdg-user-dirs
   g++-mingw-w64-x86-64-posix mingw-w64 wine wine64 nasm openbox
-  qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libsystemd-dev plasma-wayland-protocols
+  qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libsystemd-dev plasma-wayland-protocols gsettings-desktop-schemas
   sway xwayland grim swayidle wtype x11-xserver-utils
   mutter plasma-wayland-protocols kwin-wayland
 )

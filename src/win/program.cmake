@@ -11,6 +11,7 @@ set_target_properties(turbojpeg_win PROPERTIES
 
 # Windows services behind small interfaces.
 add_library(tavrel_win32 STATIC
+  ${TAVREL_ROOT}/src/platform/win32/desktopidle.cpp
   ${TAVREL_ROOT}/src/platform/win32/instanceguard.cpp
   ${TAVREL_ROOT}/src/platform/win32/paths.cpp
   ${TAVREL_ROOT}/src/platform/win32/screensaverinstall.cpp
@@ -71,3 +72,6 @@ add_custom_command(TARGET Tavrel POST_BUILD
 add_executable(win_bench_decode ${TAVREL_ROOT}/bench/win_decode.cpp)
 target_link_libraries(win_bench_decode PRIVATE tavrel_win32)
 set_target_properties(win_bench_decode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# The setup program that installs the folder.
+include(${TAVREL_ROOT}/packaging/windows/installer.cmake)

@@ -6,6 +6,7 @@
 #include "core/setupcontroller.h"
 #include "core/uitexts.h"
 #include "core/version.h"
+#include "platform/desktopidle.h"
 #include "platform/screensaverinstall.h"
 #include "platform/shortcut.h"
 #include "platform/urlhandler.h"
@@ -16,6 +17,8 @@
 
 #include <windowsx.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrel::win {
@@ -23,7 +26,7 @@ namespace tavrel::win {
 namespace {
 namespace ds = design::setup;
 constexpr int Edit1Id = 201, Edit2Id = 202, TopicId = 203, ResumeId = 204, FixedId = 205, LatinId = 206,
-              EnglishId = 207;
+              EnglishId = 207, Edit3Id = 208;
 // Posted once an error report's box has returned: an activation after it is no longer the box's.
 constexpr UINT ErrorReportClosedMessage = WM_APP + 1;
 
@@ -34,7 +37,7 @@ struct TextLabel {
     HFONT *font;
     RECT box{};                   // where it is drawn, sized to its text
 };
-enum { VersionLabel = 0, WebLabel = 3, MailLabel = 4, ShortcutLabel = 5, InstallLabel = 6 };
+enum { VersionLabel = 0, WebLabel = 3, MailLabel = 4, ShortcutLabel = 5, InstallLabel = 6, DesktopDelayLabel = 9 };
 
 // The five boxes: their control ids and the settings they show.
 struct BoxControl {
@@ -102,6 +105,7 @@ private:
 
     // SetupView
     void showValues(const DialogSettings &values) override;
+    void showDesktopDelay(const std::string &text) override;
     void showLinksLive(bool live) override;
     void markShortcutClicked() override;
     void showInformation(const std::string &text) override;
@@ -118,6 +122,10 @@ private:
     ShortcutFacts shortcutFacts() override { return tavrel::shortcutFacts(); }
     void writeShortcut(const ShortcutPlan &plan) override { tavrel::writeShortcut(plan); }
     bool applyToSaver() override;
+    // The system starts the saver after its own timeout, which the idle field shows and sets.
+    std::optional<int> systemIdleDelay() override { return tavrel::systemIdleDelay(); }
+    void setSystemIdleDelay(int seconds) override { tavrel::setSystemIdleDelay(seconds); }
+    std::optional<int> desktopBlankDelay() override { return tavrel::desktopBlankDelay(); }
 
     std::string m_programDir, m_settingsDir;
     SetupController m_controller{*this, *this};
@@ -133,7 +141,9 @@ private:
     HFONT m_linkFont = nullptr;    // the live link labels
     HBRUSH m_bandBrush = nullptr;
     ArtPicture m_picture{L"SETUP"};
-    std::vector<TextLabel> m_labels;   // 0 version, 1 delay, 2 pixels, 3 web, 4 contact, 5 shortcut, 6 install
+    // 0 version, 1 delay, 2 pixels, 3 web, 4 contact, 5 shortcut, 6 install, 7 idle time, 8 its unit,
+    // 9 the desktop's own delay
+    std::vector<TextLabel> m_labels;
 };
 
 // --- Building -------------------------------------------------------------------------------
@@ -171,6 +181,9 @@ void SetupDialog::makeLabels()
         label(uitext::ContactLine, ds::mdURLLabel2),
         label(uitext::ShortcutLine, ds::Label6),
         label(uitext::InstallLine, ds::Label7),
+        label(uitext::IdleLabel, ds::Label8),
+        label(uitext::IdleUnit, ds::Label9),
+        label("", ds::Label10),
     };
     measureLabels();
 }
@@ -185,6 +198,8 @@ void SetupDialog::measureLabels()
         if (i == VersionLabel) {
             // The two version lines stay centred in the design box; a wider font widens it.
             l.box = toRECT(design::widenToFit(l.place, size.cx));
+        } else if (i == DesktopDelayLabel) {
+            l.box = toRECT(l.place);   // its text wraps inside the design box
         } else {
             l.box = RECT{l.place.left, l.place.top, l.place.left + size.cx, l.place.top + size.cy};
         }
@@ -213,13 +228,13 @@ HWND SetupDialog::checkBox(const char *text, const design::Control &c, int id)
 
 void SetupDialog::makeControls()
 {
-    // Tab order: Cancel, Edit1, Edit2, OK, then the five boxes.
+    // Tab order: Cancel, Edit1, Edit2, Edit3, OK, then the five boxes.
     control(L"BUTTON", uitext::CancelButton, BS_PUSHBUTTON, ds::Cancel.place, IDCANCEL, m_formFont);
-    HWND edit1 = control(L"EDIT", "", ES_AUTOHSCROLL, ds::Edit1.place, Edit1Id, m_formFont);
-    HWND edit2 = control(L"EDIT", "", ES_AUTOHSCROLL, ds::Edit2.place, Edit2Id, m_formFont);
-    // Any text, any length: nothing is checked before it is saved.
-    SendMessageW(edit1, EM_SETLIMITTEXT, 0, 0);
-    SendMessageW(edit2, EM_SETLIMITTEXT, 0, 0);
+    // Any text, any length: nothing is checked before it is saved (the idle
+    // time is checked by OK).
+    for (const auto &[place, id] : {std::pair{ds::Edit1.place, Edit1Id}, std::pair{ds::Edit2.place, Edit2Id},
+                                    std::pair{ds::Edit3.place, Edit3Id}})
+        SendMessageW(control(L"EDIT", "", ES_AUTOHSCROLL, place, id, m_formFont), EM_SETLIMITTEXT, 0, 0);
     control(L"BUTTON", uitext::OkButton, BS_DEFPUSHBUTTON, ds::BitBtn1.place, IDOK, m_formFont);
     checkBox(uitext::TopicBox, ds::topic, TopicId);
     HWND resume = checkBox(uitext::ResumeBox, ds::resume, ResumeId);
@@ -293,7 +308,8 @@ void SetupDialog::onPaint()
             SetDCBrushColor(dc, background);
             FillRect(dc, &l.box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
         }
-        drawText(dc, l.text, l.box, *l.font, l.color, i == VersionLabel ? DT_CENTER : DT_LEFT);
+        drawText(dc, l.text, l.box, *l.font, l.color,
+                 i == VersionLabel ? DT_CENTER : i == DesktopDelayLabel ? DT_LEFT | DT_WORDBREAK : DT_LEFT);
     }
 }
 
@@ -350,9 +366,13 @@ bool SetupDialog::onCommand(int id, int code, HWND control)
         return true;
     case Edit1Id:
     case Edit2Id:
+    case Edit3Id:
         if (code != EN_CHANGE)
             return false;
-        m_controller.textChanged(id == Edit1Id ? SetupField::Edit1 : SetupField::Edit2, windowText(control));
+        m_controller.textChanged(id == Edit1Id   ? SetupField::Edit1
+                                 : id == Edit2Id ? SetupField::Edit2
+                                                 : SetupField::Edit3,
+                                 windowText(control));
         return true;
     default:
         for (const BoxControl &b : Boxes) {
@@ -394,8 +414,16 @@ void SetupDialog::showValues(const DialogSettings &values)
 {
     SetDlgItemTextW(m_hwnd, Edit1Id, widen(values.speed).c_str());
     SetDlgItemTextW(m_hwnd, Edit2Id, widen(values.pixels).c_str());
+    SetDlgItemTextW(m_hwnd, Edit3Id, widen(values.idleMinutes).c_str());
     for (const BoxControl &b : Boxes)
         CheckDlgButton(m_hwnd, b.id, values.*b.value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void SetupDialog::showDesktopDelay(const std::string &text)
+{
+    TextLabel &l = m_labels[DesktopDelayLabel];
+    l.text = text;
+    InvalidateRect(m_hwnd, &l.box, FALSE);
 }
 
 void SetupDialog::showLinksLive(bool live)

@@ -85,8 +85,8 @@ class DialogOverTheSaver(E2ETestCase):
         self.key("Right", "Right")
         before = self.screenshot().pixel(60, 400)
         self.open_settings()
-        # Tab order from Cancel: Edit1, Edit2, OK, topic, resume, fixed.
-        self.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return")
+        # Tab order from Cancel: Edit1, Edit2, Edit3, OK, topic, resume, fixed.
+        self.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return")
         self.assertTrue(wait_until(lambda: self.focus() == saver), "the saver did not take the focus back")
         self.assertTrue(wait_until(lambda: self.screenshot().pixel(60, 400) != before),
                         "the frame did not widen to the screen")
@@ -134,7 +134,7 @@ class DialogOverTheSaver(E2ETestCase):
 
         before = self.screenshot().pixel(60, 400)
         self.x("xdotool", "windowactivate", "--sync", str(dialog))
-        self.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return")
+        self.key("Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space", "Return")
         self.assertTrue(wait_until(lambda: self.screenshot().pixel(60, 400) != before),
                         "the frame did not widen to the screen")
         self.assertIn("fixed size=1", self.settings_text())

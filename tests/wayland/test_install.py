@@ -52,6 +52,13 @@ class LockWatch:
         os.close(self.fd)
 
 
+def holds_flock(pid):
+    """Whether the process holds a whole-file lock (flock) of its own."""
+    with open("/proc/locks") as f:
+        return any(len(fields) > 4 and fields[1] == "FLOCK" and fields[4] == str(pid)
+                   for fields in (line.split() for line in f))
+
+
 def proc_strings(pid, name):
     try:
         with open(f"/proc/{pid}/{name}", "rb") as f:
@@ -147,7 +154,13 @@ class InstallOnWayland(SwayTestCase):
         # First click: the entry, and the agent running in the session; the
         # earlier version's swayidle ended.
         self.click_label(dialog, INSTALL_LABEL)
-        first = wait_until(lambda: self.agents() if b"tavrel-idle" in open(entry, "rb").read() else None)
+        def entry_names_agent():
+            with open(entry, "rb") as f:
+                return b"tavrel-idle" in f.read()
+        # The agent is there once it holds its session's lock: a click before
+        # that would start a second one, which would end at once.
+        first = wait_until(lambda: (lambda a: a if entry_names_agent() and a and all(map(holds_flock, a))
+                                    else None)(self.agents()))
         self.assertTrue(first, f"no entry or no agent: {self.stderr_of(dialog_proc)}")
         self.assertEqual(list(first.values()), [[agent]])
         self.assertTrue(wait_until(lambda: old.poll() is not None), "the old swayidle still runs")

@@ -8,7 +8,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # The core's tests, the same sources as on Linux. Cases that need POSIX file
 # behaviour (modes, read-only folders, a file-size limit) are Linux's only;
 # so is the xscreensaver configuration, which runs /bin/sh.
-set(TAVREL_WIN_CORE_TESTS test_captiontables test_controlhit test_design test_desktopentry test_inifile test_inttext test_layout test_mode test_startupplan test_monitors
+set(TAVREL_WIN_CORE_TESTS test_captiontables test_controlhit test_design test_desktopentry test_idleagent test_inifile test_inttext test_layout test_mode test_startupplan test_monitors
                           test_positionstore test_saverinstall test_savercontroller test_saverstate test_sectionmodel test_settings
                           test_setupcontroller)
 foreach(name ${TAVREL_WIN_CORE_TESTS})
@@ -44,4 +44,12 @@ if(TARGET Tavrel)
   set_tests_properties(win.e2e PROPERTIES
     ENVIRONMENT "TAVREL_WIN_BIN=${TAVREL_OUT};TAVREL_WIN_TEST_BIN=${CMAKE_BINARY_DIR}/tests;TAVREL_LINUX_BIN=${TAVREL_SECTIONS_DIR}"
     TIMEOUT 900)
+  # The setup program and its uninstaller (packaging/windows/installer.cmake).
+  if(TARGET setup)
+    add_test(NAME win.installer COMMAND ${PYTHON3} -m unittest -v test_installer
+             WORKING_DIRECTORY ${TAVREL_ROOT}/tests/win/e2e)
+    set_tests_properties(win.installer PROPERTIES
+      ENVIRONMENT "TAVREL_WIN_BIN=${TAVREL_OUT};TAVREL_WIN_SETUP=${TAVREL_SETUP}"
+      TIMEOUT 600)
+  endif()
 endif()

@@ -396,6 +396,40 @@ class WindowsProgram(WineSession):
         self.assertEqual(sorted(keys), sorted(SEVEN_KEYS))
         self.assertEqual((keys["speed"], keys["pixels"], keys["resume"]), ("75", "3", "1"))
 
+    def screen_saver_timeout(self):
+        r = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\Desktop", "/v", "ScreenSaveTimeOut"],
+                           env=self.env, capture_output=True, timeout=SLOW)
+        lines = [line.split() for line in r.stdout.decode(errors="replace").splitlines() if "REG_SZ" in line]
+        return lines[0][-1] if lines else None
+
+    def test_dialog_idle_field_shows_and_sets_the_systems_screen_saver_timeout(self):
+        # What is typed into the idle field after the shown minutes (the
+        # focus starts on Cancel: three Tabs to the field, End, the keys,
+        # Enter is OK), and the timeout then: minutes x 60, at least a minute.
+        # A text that is not a number is reported and writes nothing.
+        for typed, timeout in ((["0"], "4200"), (["BackSpace", "0"], "60"), (["a", "b", "c"], None)):
+            with self.subTest(typed=typed):
+                subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "ScreenSaveTimeOut",
+                                "/t", "REG_SZ", "/d", "420", "/f"], env=self.env, capture_output=True, check=True,
+                               timeout=SLOW)
+                proc = self.wine(self.program, "/c")
+                dialog = self.wait_window("Setup", proc)
+                self.key("Tab", "Tab", "Tab", "End", *typed, "Return", window=dialog)
+                if timeout:
+                    self.assertEqual(self.wait_exit(proc), 0)
+                    self.assertEqual(self.screen_saver_timeout(), timeout)
+                    keys = self.read_keys(self.settings_file())
+                    self.assertEqual(sorted(keys), sorted(SEVEN_KEYS), "the idle time went into the file")
+                    os.remove(self.settings_file())
+                else:
+                    box = self.wait_window("Tavrel.", proc)
+                    self.key("Return", window=box)
+                    self.window_gone("Tavrel.", proc)
+                    self.key("Escape", window=dialog)
+                    self.assertEqual(self.wait_exit(proc), 0)
+                    self.assertEqual(self.screen_saver_timeout(), "420")
+                    self.assertIsNone(self.settings_file())
+
     def window_gone(self, name, proc):
         def gone():
             return not self.x("xdotool", "search", "--onlyvisible", "--name", f"^{name}$", check=False).strip()
