@@ -41,6 +41,14 @@ def proc_strings(pid, name):
         return []
 
 
+def holds_flock(pid):
+    """Whether the process holds a whole-file lock (flock) of its own: the
+    agent does once it holds its session's lock."""
+    with open("/proc/locks") as f:
+        return any(len(fields) > 4 and fields[1] == "FLOCK" and fields[4] == str(pid)
+                   for fields in (line.split() for line in f))
+
+
 def started_seconds(pid):
     """When the process started, in seconds since boot (CLOCK_BOOTTIME), to a
     clock tick; None once it has ended (a zombie too: nothing need reap the

@@ -12,7 +12,8 @@ import signal
 import unittest
 
 from harness import SAVER_TITLE, wait_until
-from idleagent import INSTALL_LABEL, IdleAgentCase, exec_argv, needs_agent, now_seconds, started_seconds
+from idleagent import (INSTALL_LABEL, IdleAgentCase, exec_argv, holds_flock, needs_agent, now_seconds,
+                       started_seconds)
 from mutterharness import MutterTestCase, MutterX11TestCase
 
 DELAY_MS = 2000
@@ -171,7 +172,9 @@ class AgentOnGnomeX11(IdleAgentCase, AgentChecks, MutterX11TestCase):
         self.env["TAVREL_IDLE_DELAY_MS"] = str(DELAY_MS)
         dialog, win = self.open_dialog()
         self.click_install(win)
-        agent = wait_until(self.agents)
+        # There once it holds its session's lock: a click before that would
+        # start a second one, which would end at once.
+        agent = wait_until(lambda: (lambda a: a if a and all(map(holds_flock, a)) else None)(self.agents()))
         self.assertTrue(agent, f"no agent started: {self.stderr_of(dialog)}")
         self.assertTrue(os.path.isfile(self.entry_path()), "no autostart entry")
         self.assertEqual(exec_argv(self.entry_path()), [program])
