@@ -7,12 +7,14 @@ In a test (PYTHONPATH holds tests/e2e and tests/wayland, as ctest sets it):
     from mutterharness import MutterTestCase, MutterX11TestCase
 
     class Example(MutterTestCase):              # mutter --headless --wayland, one 1280 x 720 monitor
+        xwayland = True                         # optional: with Xwayland, for X11 clients xdotool can drive
         def test_it(self):
             proc = self.start("/s")             # native Wayland: WAYLAND_DISPLAY and the session bus set
             self.mutter.idle_ms()               # GetIdletime: ms since the last input
             self.mutter.reset_idle()            # ResetIdletime: stands for input (fires user-active watches)
             shield = self.mutter.start_shield() # owns org.gnome.ScreenSaver and org.freedesktop.ScreenSaver
             shield.send("gnome true")           # ActiveChanged(true) from GNOME's shield
+            env = self.mutter.x11_client_env(self.env)   # an X11 client of its Xwayland (xwayland = True)
 
     class OnX11(MutterX11TestCase):             # an Xvfb with mutter --x11 --replace as its window manager
         ...                                     # self.env holds DISPLAY and the bus; xdotool input counts
@@ -26,7 +28,9 @@ mutter runs with MUTTER_DEBUG_RESET_IDLETIME=1, which lets ResetIdletime
 stand for user input. On Wayland its socket lies in the session's runtime
 folder; clients get its absolute path.
 """
+import glob
 import os
+import re
 import subprocess
 
 from desktopsession import DesktopSession, SessionError
@@ -42,10 +46,12 @@ class MutterSession(DesktopSession):
 
     name = "mutter"
 
-    def __init__(self, x_display=None, tool_dir=None, monitor=MONITOR):
+    def __init__(self, x_display=None, tool_dir=None, monitor=MONITOR, xwayland=False):
         super().__init__(tool_dir)
         self.x_display = x_display
         self.monitor = monitor
+        self.xwayland = xwayland and not x_display
+        self.xauthority = None
 
     def compositor_command(self, env):
         env = dict(env, MUTTER_DEBUG_RESET_IDLETIME="1")
@@ -53,8 +59,8 @@ class MutterSession(DesktopSession):
             env["DISPLAY"] = self.x_display
             return ["mutter", "--x11", "--replace", "--sm-disable"], env
         self.wayland_display = os.path.join(self.runtime, "tavrel-wayland")
-        return ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "%dx%d" % self.monitor,
-                "--wayland-display", os.path.basename(self.wayland_display)], env
+        return ["mutter", "--headless", "--wayland", *(() if self.xwayland else ("--no-x11",)), "--virtual-monitor",
+                "%dx%d" % self.monitor, "--wayland-display", os.path.basename(self.wayland_display)], env
 
     def ready(self):
         if self.x_display:
@@ -64,7 +70,23 @@ class MutterSession(DesktopSession):
                 return False
         elif not os.path.exists(self.wayland_display):
             return False
+        elif self.xwayland and not self._xwayland_display():
+            return False
         return self.idle_ms() is not None
+
+    def _xwayland_display(self):
+        """Xwayland's display and the cookie file mutter made for it, once it
+        has said which (it starts Xwayland when the first X client comes)."""
+        found = re.search(r"Using public X11 display (:\d+)", self.session_log())
+        cookies = glob.glob(os.path.join(self.runtime, ".mutter-Xwaylandauth*"))
+        if not found or not cookies:
+            return None
+        self.xwayland_display, self.xauthority = found.group(1), cookies[0]
+        return self.xwayland_display
+
+    def x11_client_env(self, env):
+        """env for an X11 client of the session's Xwayland (xwayland=True)."""
+        return dict(env, DISPLAY=self.xwayland_display, XAUTHORITY=self.xauthority, QT_QPA_PLATFORM="xcb")
 
     def idle_ms(self):
         """Milliseconds since the last input, as mutter tells it (GetIdletime);
@@ -86,8 +108,10 @@ class MutterTestCase(E2ETestCase):
     its Wayland platform) and its session bus; no DISPLAY. self.mutter is the
     session."""
 
+    xwayland = False   # True: mutter runs Xwayland too (x11_client_env gives its clients' environment)
+
     def start_display(self):
-        self.mutter = MutterSession(tool_dir=os.environ.get("TAVREL_TEST_BIN"))
+        self.mutter = MutterSession(tool_dir=os.environ.get("TAVREL_TEST_BIN"), xwayland=self.xwayland)
         try:
             self.mutter.start()
         except SessionError as e:

@@ -36,8 +36,12 @@ class AgentChecks:
         self.mutter.reset_idle()
         return before
 
-    def check_idle_periods(self, agent):
+    def check_idle_periods(self, start_agent):
+        """start_agent() starts the agent and returns its process. Input comes
+        first: a session idle for longer than the delay when the agent arms
+        has its saver at once."""
         since = self.input()
+        agent = start_agent()
         first = self.wait_saver_on_idle(agent=agent)
         # Not before the delay: the saver started at least the delay after
         # the last input, and the session has been idle that long.
@@ -55,6 +59,50 @@ class AgentChecks:
         self.assertNotEqual(second, first)
         self.assertGreaterEqual(started_seconds(second) - since, DELAY_MS / 1000 - SLACK)
         self.assertEqual(len(self.agents()), 1)
+        return agent
+
+
+class InstallClicks:
+    """The settings dialog's install label clicked with xdotool, on the X
+    server self.env names."""
+
+    def open_dialog(self):
+        dialog = self.start("/c")
+        win = self.wait_window("Setup", proc=dialog)
+        self.x("xdotool", "windowactivate", "--sync", str(win), check=False)
+        return dialog, win
+
+    def click_install(self, win):
+        # xwininfo, not xdotool's geometry: under mutter's frame that is off
+        # by the title bar.
+        info = self.x("xwininfo", "-id", str(win))
+        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        self.click(x + INSTALL_LABEL[0], y + INSTALL_LABEL[1])
+
+    def install_through_the_dialog(self, program):
+        """Clicks the label twice: the first writes the entry naming the agent
+        and starts it, the second changes nothing. Returns the agent's pid."""
+        dialog, win = self.open_dialog()
+        self.click_install(win)
+        # There once it holds its session's lock: a click before that would
+        # start a second one, which would end at once.
+        agent = wait_until(lambda: (lambda a: a if a and all(map(holds_flock, a)) else None)(self.agents()))
+        self.assertTrue(agent, f"no agent started: {self.stderr_of(dialog)}")
+        self.assertTrue(os.path.isfile(self.entry_path()), "no autostart entry")
+        self.assertEqual(exec_argv(self.entry_path()), [program])
+        with open(self.entry_path(), "rb") as f:
+            written = f.read()
+        self.click_install(win)
+        self.assertIsNone(wait_until(lambda: self.agents() != agent, timeout=2),
+                          f"a second agent: {agent} then {self.agents()}")
+        with open(self.entry_path(), "rb") as f:
+            self.assertEqual(f.read(), written)
+        self.assertFalse(self.find_windows("Information"))
+        # The dialog holds the single-instance rule: closed first.
+        self.key("Escape")
+        self.assertEqual(self.wait_exit(dialog), 0, self.stderr_of(dialog))
+        return agent[0]
 
 
 @needs_agent
@@ -66,8 +114,7 @@ class AgentOnGnomeWayland(IdleAgentCase, AgentChecks, MutterTestCase):
         self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
 
     def test_starts_the_saver_after_the_delay_and_again_only_after_input(self):
-        agent = self.start_agent(DELAY_MS)
-        self.check_idle_periods(agent)
+        agent = self.check_idle_periods(lambda: self.start_agent(DELAY_MS))
         # A second agent in the same session ends at once.
         second = self.start_agent(DELAY_MS)
         self.assertEqual(self.wait_exit(second), 0, self.stderr_of(second))
@@ -136,26 +183,38 @@ class AgentOnGnomeWayland(IdleAgentCase, AgentChecks, MutterTestCase):
 
 
 @needs_agent
+@unittest.skipUnless(shutil.which("mutter") and shutil.which("Xwayland"), "mutter or Xwayland is not installed")
+class InstallOnGnomeWayland(IdleAgentCase, AgentChecks, InstallClicks, MutterTestCase):
+    """The dialog as an X11 client of the session's Xwayland, where xdotool
+    can click it (mutter's headless session has no pointer of its own)."""
+
+    xwayland = True
+
+    def setUp(self):
+        super().setUp()
+        self.env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+
+    def test_the_install_label_sets_up_the_agent_whose_entry_starts_the_saver_after_the_delay(self):
+        program = self.private_agent()
+        wayland = dict(self.env)
+        self.env = self.mutter.x11_client_env(wayland)
+        self.env["TAVREL_IDLE_DELAY_MS"] = str(DELAY_MS)
+        self.install_through_the_dialog(program)
+        self.env = wayland
+
+        # The next login: the agent from the entry's Exec line; the saver a
+        # native client of the compositor.
+        self.end_started_here()
+        self.check_idle_periods(lambda: self.start_from_entry(DELAY_MS))
+
+
+@needs_agent
 @unittest.skipUnless(shutil.which("mutter"), "mutter is not installed")
-class AgentOnGnomeX11(IdleAgentCase, AgentChecks, MutterX11TestCase):
+class AgentOnGnomeX11(IdleAgentCase, AgentChecks, InstallClicks, MutterX11TestCase):
 
     def setUp(self):
         super().setUp()
         self.env.update(XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="GNOME")
-
-    def open_dialog(self):
-        dialog = self.start("/c")
-        win = self.wait_window("Setup", proc=dialog)
-        self.x("xdotool", "windowactivate", "--sync", str(win), check=False)
-        return dialog, win
-
-    def click_install(self, win):
-        # xwininfo, not xdotool's geometry: under mutter's frame that is off
-        # by the title bar.
-        info = self.x("xwininfo", "-id", str(win))
-        x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-        y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-        self.click(x + INSTALL_LABEL[0], y + INSTALL_LABEL[1])
 
     def input(self):
         """Input through the X server, as a person's: a pointer move."""
@@ -170,30 +229,11 @@ class AgentOnGnomeX11(IdleAgentCase, AgentChecks, MutterX11TestCase):
         # A user's xscreensaver installed (the package recommends it) but not
         # running, as on a GNOME desktop: the agent all the same.
         self.env["TAVREL_IDLE_DELAY_MS"] = str(DELAY_MS)
-        dialog, win = self.open_dialog()
-        self.click_install(win)
-        # There once it holds its session's lock: a click before that would
-        # start a second one, which would end at once.
-        agent = wait_until(lambda: (lambda a: a if a and all(map(holds_flock, a)) else None)(self.agents()))
-        self.assertTrue(agent, f"no agent started: {self.stderr_of(dialog)}")
-        self.assertTrue(os.path.isfile(self.entry_path()), "no autostart entry")
-        self.assertEqual(exec_argv(self.entry_path()), [program])
-        # A second click changes nothing.
-        with open(self.entry_path(), "rb") as f:
-            written = f.read()
-        self.click_install(win)
-        self.assertIsNone(wait_until(lambda: self.agents() != agent, timeout=2), "a second agent")
-        with open(self.entry_path(), "rb") as f:
-            self.assertEqual(f.read(), written)
-        self.assertFalse(self.find_windows("Information"))
-        # The dialog holds the single-instance rule: closed first.
-        self.key("Escape")
-        self.assertEqual(self.wait_exit(dialog), 0, self.stderr_of(dialog))
+        self.install_through_the_dialog(program)
 
         # The next login: the agent from the entry's Exec line.
         self.end_started_here()
-        login = self.start_from_entry(DELAY_MS)
-        self.check_idle_periods(login)
+        self.check_idle_periods(lambda: self.start_from_entry(DELAY_MS))
         # The saver it started is the real one, full screen on the X server.
         self.assertTrue(self.wait_window(SAVER_TITLE))
 
