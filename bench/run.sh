@@ -5,6 +5,7 @@
 #   TAVREL_BENCH_BUILD  build folder (default: build-bench beside the sources)
 #   TAVREL_CPU_SECONDS  length of each CPU sample (default 20)
 #   TAVREL_CPU_ROUNDS   saver/scroller sample pairs per speed (default 2)
+#   TAVREL_AGENT_SECONDS  the idle agent's sample of waiting (default 60)
 #   TAVREL_BENCH_ONLY   measure only the figures whose names contain this word
 #                       (for example `startup` or `cpu`); default: all
 #   TAVREL_WIN_BUILD_DIR  the Windows build (default: build-win beside the
@@ -18,7 +19,7 @@ CPU_SECONDS=${TAVREL_CPU_SECONDS:-20}
 CPU_ROUNDS=${TAVREL_CPU_ROUNDS:-2}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON >/dev/null
-ninja -C "$BUILD" -j2 tavrel_app bench_decode bench_window bench_barewindow bench_scroller bench_floor bench_firstframe >/dev/null
+ninja -C "$BUILD" -j2 tavrel_app tavrel-idle bench_decode bench_window bench_barewindow bench_scroller bench_floor bench_firstframe >/dev/null
 # The Wayland figures' virtual pointer (a test helper; there when Wayland is).
 ninja -C "$BUILD" -j2 wayland_vpointer >/dev/null 2>&1 || true
 ninja -C "$BUILD" -j2 bench_waylandfloor >/dev/null 2>&1 || true
@@ -268,6 +269,15 @@ if command -v sway >/dev/null && command -v grim >/dev/null && [ -x "$BUILD/test
     fi
 else
     echo "note: no sway, grim or wayland_vpointer; the Wayland figures are left out" >&2
+fi
+
+# --- The idle agent, waiting under GNOME's compositor ------------------------
+# Its resident memory and its wake-ups per minute over AGENT_SECONDS (default
+# 60) of waiting, under a headless mutter of its own (bench/agent.py).
+if command -v mutter >/dev/null && [ -x "$BIN/tavrel-idle" ]; then
+    step agent python3 "$ROOT/bench/agent.py" "$BIN/tavrel-idle" "${TAVREL_AGENT_SECONDS:-60}"
+else
+    echo "note: no mutter or no tavrel-idle; the agent's figures are left out" >&2
 fi
 
 # --- The Windows build under Wine, beside the figures above -------------------

@@ -16,6 +16,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64 wine wine64 nasm openbox
   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libsystemd-dev plasma-wayland-protocols gsettings-desktop-schemas
   sway xwayland grim swayidle wtype x11-xserver-utils
+  mutter plasma-wayland-protocols kwin-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

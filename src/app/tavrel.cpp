@@ -346,7 +346,7 @@ void showEmbedded(TSaverForm *form, const HostWindow &host, bool hosted) {
 void showFullScreen(TSaverForm *form) {
     form->winId();
     x11SkipTaskbar(qtX11Connection(), static_cast<std::uint32_t>(form->winId()));
-    form->showFullScreen();
+    form->showFullScreenWhereItLands();
     form->raise();
     // A screen saver takes the keyboard itself, even where no window manager runs.
     form->activateWindow();

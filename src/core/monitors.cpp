@@ -27,6 +27,8 @@ std::optional<std::size_t> first(const std::vector<Monitor> &monitors, Pick pick
 
 } // namespace
 
+bool asksForPanelMonitor(WindowPlacer placement) { return placement != WindowPlacer::ByCompositorChoice; }
+
 MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, bool hosted, WindowPlacer placement)
 {
     MonitorPlan plan;
@@ -37,6 +39,8 @@ MonitorPlan planMonitors(const std::vector<Monitor> &monitors, SaverMode mode, b
     const auto any = first(monitors, [](const Monitor &) { return true; });
     if (placement == WindowPlacer::ByProgram)
         plan.panel = primary ? primary : holding ? holding : any;
+    else if (placement == WindowPlacer::ByCompositorChoice)
+        plan.panel = holding;
     else
         plan.panel = holding ? holding : primary ? primary : any;
     if (!plan.panel)

@@ -23,9 +23,16 @@ struct Monitor {
 // Who decides where the saver's window goes.
 enum class WindowPlacer {
     ByProgram,      // X11, Windows: the program places it; the panel goes to the primary monitor
-    ByCompositor,   // a Wayland session (natively or under Xwayland): the compositor does;
-                    // the panel goes where the window lands
+    ByCompositor,   // an X11 client of a Wayland compositor's Xwayland: the window asks for the
+                    // panel's monitor, the compositor may put it elsewhere (sway: the focused
+                    // output); the panel goes where the window lands, the primary until then
+    ByCompositorChoice,   // a native Wayland client: the window asks for no output and goes where
+                          // the compositor puts a new window (the focused output); until the
+                          // compositor says which, no monitor has the panel and none a cover
 };
+
+// Whether the window asks to be put on the panel's monitor before it is shown.
+bool asksForPanelMonitor(WindowPlacer placement);
 
 struct MonitorPlan {
     // The monitor the saver's window fills; none in a window given by a

@@ -125,6 +125,12 @@ bool startDetached(const std::vector<std::string> &argv)
                     ::close(null);
             }
             ::signal(SIGPIPE, SIG_DFL);
+            // A caller that takes its signals through a signalfd blocks them;
+            // the mask outlives exec, and the program started would never
+            // hear SIGTERM or SIGHUP.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             ::execv(cmd.path.c_str(), cmd.argv.data());
             const char failed = 1;
             (void)!::write(report[1], &failed, 1);

@@ -5,6 +5,7 @@
 #include "core/texts.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/waylandplacement.h"
 #include "core/uitexts.h"
 #include "ui/errorreport.h"
 #include "ui/setup.h"
@@ -297,9 +298,11 @@ namespace {
 // Xwayland too (sway puts each new one on the focused output); on an X server
 // of its own the program places its windows.
 WindowPlacer windowPlacer() {
-    const bool wayland = QGuiApplication::platformName().startsWith(u"wayland") ||
-                         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    return wayland ? WindowPlacer::ByCompositor : WindowPlacer::ByProgram;
+    if (QGuiApplication::platformName().startsWith(u"wayland"))
+        return WindowPlacer::ByCompositorChoice;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return WindowPlacer::ByCompositor;
+    return WindowPlacer::ByProgram;
 }
 } // namespace
 
@@ -308,9 +311,12 @@ MonitorPlan TSaverForm::monitorPlan(const QList<QScreen *> &screens) const {
     std::vector<Monitor> monitors;
     for (QScreen *screen : screens) {
         const QRect g = screen->geometry();
+        // Natively on Wayland the window's screen is Qt's guess until the
+        // compositor has shown the window on an output.
+        const bool holds = window && window->screen() == screen &&
+                           (m_windowLanded || windowPlacer() != WindowPlacer::ByCompositorChoice);
         monitors.push_back(Monitor{Rect{g.x(), g.y(), g.width(), g.height()},
-                                   screen == QGuiApplication::primaryScreen(),
-                                   window && window->screen() == screen});
+                                   screen == QGuiApplication::primaryScreen(), holds});
     }
     return planMonitors(monitors, m_options.mode, m_options.hosted, windowPlacer());
 }
@@ -319,7 +325,7 @@ void TSaverForm::choosePanelMonitor() {
     const QList<QScreen *> screens = QGuiApplication::screens();
     const MonitorPlan plan = monitorPlan(screens);
     m_panelScreen = plan.panel ? screens[static_cast<qsizetype>(*plan.panel)] : nullptr;
-    if (m_panelScreen && !windowHandle())
+    if (m_panelScreen && !windowHandle() && asksForPanelMonitor(windowPlacer()))
         setScreen(m_panelScreen);
 }
 
@@ -351,6 +357,26 @@ void TSaverForm::monitorsChanged() {
     }
     if (m_coversOn)
         placeCovers(screens, plan);
+}
+
+void TSaverForm::windowLanded() {
+    m_windowLanded = true;
+    monitorsChanged();
+}
+
+void TSaverForm::showFullScreenWhereItLands() {
+    showFullScreen();
+    if (!followsMonitors() || asksForPanelMonitor(windowPlacer()))
+        return;
+    // The covers wait until the compositor says where the window is; where
+    // that cannot be learned, Qt's screen for the window stands for it.
+    QPointer<TSaverForm> self(this);
+    if (!fullScreenWhereCompositorPuts(windowHandle()) ||
+        !watchFirstOutput(windowHandle(), [self] {
+            if (self)
+                self->windowLanded();
+        }))
+        windowLanded();
 }
 
 void TSaverForm::placeCovers(const QList<QScreen *> &screens, const MonitorPlan &plan) {
@@ -469,7 +495,7 @@ void TSaverForm::showEvent(QShowEvent *event) {
     if (followsMonitors() && windowHandle() && !m_coversOn) {
         // The compositor may put the window on another monitor than asked:
         // the panel follows it there.
-        connect(windowHandle(), &QWindow::screenChanged, this, &TSaverForm::monitorsChanged, Qt::UniqueConnection);
+        connect(windowHandle(), &QWindow::screenChanged, this, &TSaverForm::windowLanded, Qt::UniqueConnection);
         m_coversOn = true;
         monitorsChanged();
     }
@@ -507,6 +533,7 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
         }
         // Queued: the exposure paints and shows the frame first.
         QMetaObject::invokeMethod(this, [this] { m_controller->firstFrame(); }, Qt::QueuedConnection);
+
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -76,6 +76,9 @@ public:
     void Panel1Click();
     // Started by a screen-saver daemon: scrolls at once, the resume timer off.
     void scrollAtOnce();
+    // Full screen where the monitor plan puts it: natively on Wayland on the
+    // output the compositor chooses for a new window, not on Qt's first screen.
+    void showFullScreenWhereItLands();
     void BitBtn1Click();   // close, then end the program
     void BitBtn2Click();
     void Memo1Click();
@@ -185,6 +188,7 @@ private:
     MonitorPlan monitorPlan(const QList<QScreen *> &screens) const;
     void choosePanelMonitor();
     void monitorsChanged();
+    void windowLanded();   // the compositor has shown the window on an output
     void placeCovers(const QList<QScreen *> &screens, const MonitorPlan &plan);
     void removeCovers();
     int sectionScale(Section section) const;
@@ -202,6 +206,7 @@ private:
     };
     std::vector<Cover> m_covers;
     bool m_coversOn = false;           // from the window's first show until its close
+    bool m_windowLanded = false;       // the window's screen is the output it is shown on
 };
 
 } // namespace tavrel

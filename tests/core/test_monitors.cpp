@@ -16,6 +16,7 @@ Monitor other(Rect r) { return Monitor{r, false, false}; }
 
 constexpr auto ByProgram = WindowPlacer::ByProgram;
 constexpr auto ByCompositor = WindowPlacer::ByCompositor;
+constexpr auto ByCompositorChoice = WindowPlacer::ByCompositorChoice;
 
 } // namespace
 
@@ -43,6 +44,10 @@ TEST(MonitorPlan, PanelOnOneMonitorCoversOnTheOthers)
          {primary(Left), holding(Right)}, ModeRun, false, ByCompositor, 1, {0}},
         {"placed by the compositor, before it says where: the primary",
          {other(Left), primary(Right)}, ModeRun, false, ByCompositor, 1, {0}},
+        {"on the compositor's choice, the panel where the window is shown, the primary covered",
+         {primary(Left), holding(Right)}, ModeRun, false, ByCompositorChoice, 1, {0}},
+        {"on the compositor's choice, before it says where: no panel and no cover on a guess",
+         {primary(Left), other(Right)}, ModeRun, false, ByCompositorChoice, std::nullopt, {}},
         {"a monitor left of and above the primary, touching its edges, is covered",
          {other({-1280, -200, 1280, 1024}), primary(Left), other({0, -768, 1024, 768})}, ModeRun, false, ByProgram, 1,
          {0, 2}},

@@ -34,13 +34,11 @@ anything else sway started.
 """
 import json
 import os
-import select
 import shutil
-import signal
 import subprocess
 import tempfile
-import time
 
+from desktopsession import Lines as _Lines, end_processes_with_runtime
 from harness import WAIT, E2ETestCase, Image, end_process, wait_until, wait_window_of
 
 HEADLESS1, HEADLESS2 = "HEADLESS-1", "HEADLESS-2"
@@ -51,29 +49,6 @@ NOBODY = 65534
 
 class SessionError(RuntimeError):
     pass
-
-
-class _Lines:
-    """Reads the lines a child writes to a pipe, each read bounded."""
-
-    def __init__(self, stream):
-        self.stream, self.buffer = stream, b""
-
-    def next(self, timeout=WAIT):
-        deadline = time.monotonic() + timeout
-        while b"\n" not in self.buffer:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            ready, _, _ = select.select([self.stream], [], [], left)
-            if not ready:
-                return None
-            chunk = os.read(self.stream.fileno(), 4096)
-            if not chunk:
-                return None
-            self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.decode(errors="replace")
 
 
 class SwaySession:
@@ -217,37 +192,11 @@ class SwaySession:
             end_process(self.proc)
             self.proc = None
         if self.folder:
-            self._end_leftovers()
+            end_processes_with_runtime(self.runtime)
             if getattr(self, "log", None):
                 self.log.close()
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
-
-    def _leftovers(self):
-        """Live processes (not zombies) whose environment names sway's runtime folder."""
-        marker = f"XDG_RUNTIME_DIR={self.runtime}".encode() + b"\0"
-        found = []
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open(f"/proc/{pid}/stat") as f:
-                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                        continue
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    if marker in f.read():
-                        found.append(int(pid))
-            except OSError:
-                continue
-        return found
-
-    def _end_leftovers(self):
-        for pid in self._leftovers():
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-        wait_until(lambda: not self._leftovers(), timeout=5)
 
     def _helper(self, cmd, **kw):
         err = tempfile.TemporaryFile(dir=self.folder)

@@ -15,6 +15,7 @@ import subprocess
 import unittest
 
 from harness import SAVER_TITLE, WAIT, end_process, wait_until
+from idleagent import holds_flock
 from swayharness import SwayTestCase
 
 INSTALL_LABEL = (35 + 20, 232 + 6)     # inside "Click to install as current screensaver", client coordinates
@@ -50,13 +51,6 @@ class LockWatch:
 
     def close(self):
         os.close(self.fd)
-
-
-def holds_flock(pid):
-    """Whether the process holds a whole-file lock (flock) of its own."""
-    with open("/proc/locks") as f:
-        return any(len(fields) > 4 and fields[1] == "FLOCK" and fields[4] == str(pid)
-                   for fields in (line.split() for line in f))
 
 
 def proc_strings(pid, name):

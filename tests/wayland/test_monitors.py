@@ -18,9 +18,11 @@ class EveryOutput(WaylandTestCase):
     def check_outputs(self, shell, focused):
         self.private_program(NO_AUTO_SCROLL)
         self.write_position("300")
-        # The compositor puts a new window on the focused output, or where the client asks.
+        # The compositor puts a new window on the focused output: the saver's
+        # frame goes there, natively as under Xwayland.
         self.sway.swaymsg("focus", "output", focused)
         proc, win, (panel1, panel4, _) = self.start_saver(shell=shell)
+        self.assertEqual(win["output"], focused, self.sway.windows())
         output = win["output"]
         other = HEADLESS2 if output == HEADLESS1 else HEADLESS1
         _, _, width, height = self.sway.outputs()[other]
@@ -55,18 +57,15 @@ class EveryOutput(WaylandTestCase):
         self.assertEqual(self.wait_exit(proc), 0, self.stderr_of(proc))
         self.assertEqual(self.stored_position(), 4)
 
-    def test_native_panel_on_its_output_background_on_the_other(self):
-        # Natively the window asks for its output (Qt's first); with the focus
-        # on the other output sway draws the saver's output only once the
-        # pointer passes over it, which this check cannot wait for.
-        self.check_outputs("xdg_shell", HEADLESS1)
-
-    def test_xwayland_panel_on_its_output_background_on_the_other(self):
-        self.env["QT_QPA_PLATFORM"] = "xcb"
-        for focused in (HEADLESS1, HEADLESS2):
-            self.stop_all()
-            with self.subTest(focused=focused):
-                self.check_outputs("xwayland", focused)
+    def test_panel_on_the_focused_output_background_on_the_other(self):
+        for shell in ("xdg_shell", "xwayland"):
+            self.env.pop("QT_QPA_PLATFORM", None)
+            if shell == "xwayland":
+                self.env["QT_QPA_PLATFORM"] = "xcb"
+            for focused in (HEADLESS2, HEADLESS1):
+                self.stop_all()
+                with self.subTest(shell=shell, focused=focused):
+                    self.check_outputs(shell, focused)
 
 if __name__ == "__main__":
     unittest.main()
