@@ -31,6 +31,7 @@ class QWindow;
 namespace tavrel {
 
 class TSetupForm;
+class ExposureWatch;
 
 // How the saver window is started.
 struct SaverOptions {
@@ -200,6 +201,7 @@ private:
     };
     std::vector<Cover> m_covers;
     bool m_coversOn = false;           // from the window's first show until its close
+    ExposureWatch *m_exposure;         // tells the controller whether anybody can see the window
 };
 
 } // namespace tavrel
