@@ -107,9 +107,10 @@ class Image:
 def picture_shift(before, after, width, height, most):
     """How far to the left the picture moved from one shot of the viewport
     (region bytes, width x height) to the next: the smallest shift, 0..most
-    pixels, that lines up the middle rows of both; None when none does."""
+    pixels, that lines up ten rows of both two thirds down, below the pointer
+    left in the middle (a compositor's screenshot shows it); None when none does."""
     row = 3 * width
-    rows = range(height // 2 - 5, height // 2 + 5)
+    rows = range(2 * height // 3, 2 * height // 3 + 10)
     for shift in range(most + 1):
         if all(after[y * row:y * row + row - 3 * shift] == before[y * row + 3 * shift:y * row + row] for y in rows):
             return shift
