@@ -290,6 +290,12 @@ if command -v sway >/dev/null && command -v grim >/dev/null && [ -x "$BUILD/test
 else
     echo "note: no sway, grim or wayland_vpointer; the Wayland figures are left out" >&2
 fi
+# The same floor under Mutter, GNOME's compositor (headless, 1920 x 1080).
+if command -v mutter >/dev/null && command -v dbus-run-session >/dev/null && [ -x "$B/bench_waylandfloor" ]; then
+    CAPTIONS=1 settings 50 1
+    step cpu_vs_floor_wayland_mutter python3 "$ROOT/bench/mutter.py" "$PROG" "$B" 50 1 "$CPU_SECONDS" "$CPU_ROUNDS"
+    settings 50 1
+fi
 
 # --- The Windows build under Wine, beside the figures above -------------------
 # Only where the Windows build is there (./scripts/build-windows.sh). Its file
