@@ -108,25 +108,27 @@ def peak_rss_mb(pid):
 
 
 def switches(pid):
-    """Context switches of all the process's threads so far: its wake-ups."""
-    n = 0
+    """Context switches so far of each of the process's threads: its wake-ups."""
+    counts = {}
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/status") as f:
-                n += sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+                counts[task] = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
         except OSError:
             pass
-    return n
+    return counts
 
 
 def sample(pids, seconds, wake_pid=None):
-    """Processor seconds of each pid over `seconds`, and wake_pid's switches."""
-    c0 = switches(wake_pid) if wake_pid else 0
+    """Processor seconds of each pid over `seconds`, and wake_pid's switches
+    meanwhile (a thread that ended takes its count along: only the threads
+    there at the end count, a new one with all of its own)."""
+    c0 = switches(wake_pid) if wake_pid else {}
     t0 = [cpu_seconds(p) if p else 0.0 for p in pids]
     time.sleep(seconds)
     t1 = [cpu_seconds(p) if p else 0.0 for p in pids]
-    c1 = switches(wake_pid) if wake_pid else 0
-    return [b - a for a, b in zip(t0, t1)], c1 - c0
+    c1 = switches(wake_pid) if wake_pid else {}
+    return [b - a for a, b in zip(t0, t1)], sum(n - c0.get(task, 0) for task, n in c1.items())
 
 
 def xwayland_figures(bench, seconds, rounds):
