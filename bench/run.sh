@@ -6,7 +6,7 @@
 #   TAVREL_CPU_SECONDS  length of each CPU sample (default 20)
 #   TAVREL_CPU_ROUNDS   saver/scroller sample pairs per speed (default 2)
 #   TAVREL_AGENT_SECONDS  the idle agent's sample of waiting (default 60)
-#   TAVREL_BENCH_ONLY   measure only the figures whose names contain this word
+#   TAVREL_BENCH_ONLY   measure only the figures whose names contain one of these words
 #                       (for example `startup` or `cpu`); default: all
 #   TAVREL_WIN_BUILD_DIR  the Windows build (default: build-win beside the
 #                       sources); where it holds Tavrel/Tavrel.scr, its figures
@@ -21,7 +21,7 @@ CPU_ROUNDS=${TAVREL_CPU_ROUNDS:-2}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BENCH=ON >/dev/null
 ninja -C "$BUILD" -j2 tavrel_app tavrel-idle bench_decode bench_window bench_barewindow bench_scroller bench_floor bench_firstframe >/dev/null
 # The Wayland figures' virtual pointer (a test helper; there when Wayland is).
-ninja -C "$BUILD" -j2 wayland_vpointer >/dev/null 2>&1 || true
+ninja -C "$BUILD" -j2 wayland_vpointer e2e_hostwindow >/dev/null 2>&1 || true
 ninja -C "$BUILD" -j2 bench_waylandfloor >/dev/null 2>&1 || true
 
 BIN=$BUILD/bin
@@ -76,7 +76,12 @@ settings 50 1
 # A figure that cannot be measured says so and the others still run.
 FAILED=0
 ONLY=${TAVREL_BENCH_ONLY:-}
-wanted() { [ -z "$ONLY" ] || [[ $1 == *"$ONLY"* ]]; }
+wanted() {   # TAVREL_BENCH_ONLY: words, any of which the figure's name contains
+    local w
+    [ -z "$ONLY" ] && return 0
+    for w in $ONLY; do [[ $1 == *"$w"* ]] && return 0; done
+    return 1
+}
 step() {
     local name=$1
     shift
@@ -207,6 +212,11 @@ cpu_vs_floor() {
 step cpu_vs_floor_default cpu_vs_floor cpu_vs_floor_default 50 1 1
 step cpu_vs_floor_fast cpu_vs_floor cpu_vs_floor_fast 10 4 0
 
+# The saver while nobody can see it: covered by a window, then the X server blanking.
+settings 50 1
+rm -rf "$WORK/home/.config"/*
+step cpu_while_unseen python3 "$ROOT/bench/unseen.py" "$PROG" "$BUILD/tests/e2e_hostwindow" "$CPU_SECONDS"
+
 # Start-up: exec to the first frame that shows the picture (run mode, position
 # 0), against a bare Qt program showing one empty window; same server, same run.
 # Beside it, for scale, the same bare program with one line of text: what the
@@ -253,22 +263,39 @@ fi
 # The saver as a native Wayland client (bench/wayland.py, on the tests' sway
 # session): cpu_vs_scroller_wayland at 50 ms/1 px (the saver plus sway against
 # bench_scroller plus sway), startup_vs_text_wayland (exec to the first frame
-# with the picture against bench_barewindow --text, seen through grim).
+# with the picture against bench_barewindow --text, seen through grim), and with
+# sway's direct scan-out off as on real hardware (wlroots 0.15 never scans out a
+# shared-memory buffer there): cpu_vs_floor_wayland at 50 ms/1 px and 10 ms/4 px
+# (the scan-out figure beside it), cpu_native_vs_xwayland and rss_mb_wayland
+# (the saver natively against the same saver an X11 client of Xwayland), and
+# cpu_while_unseen_wayland (another workspace shown over the saver's).
 if command -v sway >/dev/null && command -v grim >/dev/null && [ -x "$BUILD/tests/wayland_vpointer" ]; then
     settings 50 1
     wayland() {
-        python3 "$ROOT/bench/wayland.py" "$PROG" "$B" "$BUILD/tests" 50 1 "$CPU_SECONDS" "$CPU_ROUNDS" "$@"
+        python3 "$ROOT/bench/wayland.py" "$PROG" "$B" "$BUILD/tests" "${DELAY:-50}" "${STEP:-1}" "$CPU_SECONDS" \
+            "$CPU_ROUNDS" "$@"
     }
     step cpu_vs_scroller_wayland wayland cpu
     step startup_vs_text_wayland wayland startup
     # Against the bare Wayland client, with the captions on as against the X floor.
     if [ -x "$B/bench_waylandfloor" ]; then
         CAPTIONS=1 settings 50 1
-        step cpu_vs_floor_wayland wayland floor
+        step cpu_vs_floor_wayland wayland floor noscanout
+        step cpu_vs_floor_wayland_scanout wayland floor name=cpu_vs_floor_wayland_scanout
+        CAPTIONS=1 settings 10 4
+        DELAY=10 STEP=4 step cpu_vs_floor_wayland_fast wayland floor noscanout name=cpu_vs_floor_wayland_fast
         settings 50 1
     fi
+    step cpu_native_vs_xwayland wayland xwayland noscanout
+    step cpu_while_unseen_wayland wayland unseen noscanout
 else
     echo "note: no sway, grim or wayland_vpointer; the Wayland figures are left out" >&2
+fi
+# The same floor under Mutter, GNOME's compositor (headless, 1920 x 1080).
+if command -v mutter >/dev/null && command -v dbus-run-session >/dev/null && [ -x "$B/bench_waylandfloor" ]; then
+    CAPTIONS=1 settings 50 1
+    step cpu_vs_floor_wayland_mutter python3 "$ROOT/bench/mutter.py" "$PROG" "$B" 50 1 "$CPU_SECONDS" "$CPU_ROUNDS"
+    settings 50 1
 fi
 
 # --- The idle agent, waiting under GNOME's compositor ------------------------

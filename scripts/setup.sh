@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev libturbojpeg0-dev libxcb1-dev
+  libjpeg62-turbo-dev libturbojpeg0-dev libxcb1-dev libxcb-screensaver0-dev
   libgtest-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fonts-urw-base35
   xvfb xdotool x11-utils imagemagick xscreensaver desktop-file-utils
@@ -16,7 +16,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64 wine wine64 nasm openbox
   qt6-wayland qt6-base-private-dev libwayland-dev wayland-protocols libsystemd-dev plasma-wayland-protocols gsettings-desktop-schemas
   sway xwayland grim swayidle wtype x11-xserver-utils
-  mutter plasma-wayland-protocols kwin-wayland
+  mutter kwin-wayland
 )
 missing=()
 for p in "${packages[@]}"; do

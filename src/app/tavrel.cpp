@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/sectionpreload.h"
+#include "platform/waylandsession.h"
 #include "platform/x11watch.h"
 #include "platform/x11window.h"
 #include "ui/bkg.h"
@@ -353,6 +354,22 @@ void showFullScreen(TSaverForm *form) {
     form->ScrollBar1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+// Qt's Wayland platform asks its OpenGL buffer support whether it may draw
+// frames of its own around windows, and so loads the EGL and Mesa libraries
+// (some 50 MB resident, most of it the LLVM of Mesa's software renderer) into
+// a program that draws only into shared memory. Where the compositor draws
+// window frames itself, Qt asks it to and never draws its own: there its own
+// are switched off, and nothing is loaded. Only for the full-screen saver.
+bool leaveWindowFramesToCompositor(const StartupPlan &plan) {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (plan.window != StartWindow::FullScreen || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        (!platform.isEmpty() && !platform.startsWith("wayland")) ||
+        qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") || !compositorDrawsWindowFrames(500))
+        return false;
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    return true;
+}
+
 int run(int argc, char **argv) {
     const CommandLine cl = readArguments(argc, argv);
     const StartupPlan plan = planStartup(cl);
@@ -372,6 +389,7 @@ int run(int argc, char **argv) {
     if (x11Host && std::getenv("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const auto preloader = startPreload(plan);
+    const bool framesOff = leaveWindowFramesToCompositor(plan);
 
     // Qt's own event loop rather than GLib's: the saver wakes on every tick
     // for hours, and GLib's loop asks every source on each of them (its
@@ -414,6 +432,8 @@ int run(int argc, char **argv) {
             new LockWatch(saver, [saver] { saver->desktopLocked(); });
         }
     }
+    if (framesOff)
+        qunsetenv("QT_WAYLAND_DISABLE_WINDOWDECORATION");   // read at the first window; the programs the saver starts never see it
     auto watch = watchWindows(form.get(), *host, plan.window == StartWindow::DaemonWindow);
 
     // A window already destroyed when the watch began (a host that went while

@@ -161,6 +161,12 @@ bool SaverController::tick()
     return true;
 }
 
+void SaverController::exposureChanged(bool seen)
+{
+    m_seen = seen;
+    showState();
+}
+
 void SaverController::resumeTimerFired()
 {
     m_state.resumeTimerFired();
@@ -299,7 +305,8 @@ void SaverController::savePosition()
 
 void SaverController::showState()
 {
-    const bool timer2 = m_state.autoScroll();
+    // Nothing is drawn for nobody: the ticks wait, the auto-scroll stays on.
+    const bool timer2 = m_state.autoScroll() && m_seen;
     if (timer2 != m_timer2Enabled || m_settings.interval != m_timer2Interval) {
         m_timer2Enabled = timer2;
         m_timer2Interval = m_settings.interval;

@@ -124,6 +124,13 @@ public:
     // A window a screen-saver daemon gave: activated and scrolling at once.
     void startScrollingAtOnce();
 
+    // Whether anybody can see the window (fully covered, the screen blanked,
+    // the output off, a lock screen over it: not). While nobody can, the
+    // ticks stop; seen again they go on from the position where they stopped,
+    // the first one interval later: ticks missed meanwhile are not made up.
+    // A window starts seen.
+    void exposureChanged(bool seen);
+
     // Timer2 and Timer3. tick() is false when an error ended the tick.
     bool tick();
     void resumeTimerFired();
@@ -210,6 +217,7 @@ private:
     bool m_activated = false;   // the first activation ran
     bool m_notesGiven = false;  // the view has the notes text
     bool m_closed = false;      // close() ran
+    bool m_seen = true;         // exposureChanged: somebody can see the window
 };
 
 } // namespace tavrel

@@ -109,6 +109,12 @@ std::optional<std::vector<std::string>> waylandGlobals(int timeoutMs)
 #endif
 }
 
+bool compositorDrawsWindowFrames(int timeoutMs)
+{
+    const auto names = waylandGlobals(timeoutMs);
+    return names && std::find(names->begin(), names->end(), "zxdg_decoration_manager_v1") != names->end();
+}
+
 bool compositorTellsIdle(int timeoutMs)
 {
     const auto names = waylandGlobals(timeoutMs);

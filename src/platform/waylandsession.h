@@ -18,6 +18,10 @@ bool isWaylandSession();
 // connection). Never throws.
 std::optional<std::vector<std::string>> waylandGlobals(int timeoutMs = 2000);
 
+// True when the compositor draws the frames of windows that ask it to
+// (xdg-decoration: sway, KDE and other wlroots compositors; not GNOME).
+bool compositorDrawsWindowFrames(int timeoutMs = 2000);
+
 // True when the compositor lists an idle-notification protocol swayidle
 // uses: ext_idle_notifier_v1, or KDE's org_kde_kwin_idle.
 bool compositorTellsIdle(int timeoutMs = 2000);

@@ -8,6 +8,7 @@
 #include "platform/waylandplacement.h"
 #include "core/uitexts.h"
 #include "ui/errorreport.h"
+#include "ui/exposurewatch.h"
 #include "ui/setup.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ TSaverForm::TSaverForm(SaverOptions options, QWidget *parent)
     config.positionStorePath = m_options.positionStorePath;
     static const CaptionTexts captionTexts{texts::commentary(), texts::latin(), texts::english()};
     m_controller.emplace(static_cast<SaverView &>(*this), std::move(config), captionTexts, texts::notes());
+    m_exposure = new ExposureWatch(this, [this](bool seen) { m_controller->exposureChanged(seen); });
 
     // Activation runs again when the focus comes back from a settings dialog.
     // The window's activation arrives before this signal, so at that moment
@@ -123,6 +125,8 @@ TSaverForm::~TSaverForm() {
     // The host destroying the window: the close action, unless a close has run.
     m_controller->closeAction();
     removeCovers();
+    // Nothing may tell the controller, soon gone, of the window's exposure.
+    delete m_exposure;
     // The controls outlive this body (QWidget deletes them), and the scroll
     // bar may still give itself a position kept from it as they go: nothing
     // of this form, its controller gone, may hear of it.
@@ -491,6 +495,7 @@ void TSaverForm::resizeEvent(QResizeEvent *event) {
 
 void TSaverForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    m_exposure->attach();
     m_controller->shown();
     if (followsMonitors() && windowHandle() && !m_coversOn) {
         // The compositor may put the window on another monitor than asked:

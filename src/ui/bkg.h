@@ -31,6 +31,7 @@ class QWindow;
 namespace tavrel {
 
 class TSetupForm;
+class ExposureWatch;
 
 // How the saver window is started.
 struct SaverOptions {
@@ -207,6 +208,7 @@ private:
     std::vector<Cover> m_covers;
     bool m_coversOn = false;           // from the window's first show until its close
     bool m_windowLanded = false;       // the window's screen is the output it is shown on
+    ExposureWatch *m_exposure;         // tells the controller whether anybody can see the window
 };
 
 } // namespace tavrel

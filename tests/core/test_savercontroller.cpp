@@ -118,7 +118,7 @@ struct Window {
 
 enum class Ev {
     Created, SettingsSaved, Shown, FirstFrame, Activated, DialogClosed, Tick, Timer3,
-    Scroll, BarMoved, Click, Key, KeyOnControl, Close, CloseAction
+    Scroll, BarMoved, Click, Key, KeyOnControl, Close, CloseAction, Unseen, Seen
 };
 struct Step {
     Ev event;
@@ -154,12 +154,15 @@ void run(SaverController &c, const Step &s)
     case Ev::KeyOnControl: c.keyPressed(false); break;
     case Ev::Close: c.close(); break;
     case Ev::CloseAction: c.closeAction(); break;
+    case Ev::Unseen: c.exposureChanged(false); break;
+    case Ev::Seen: c.exposureChanged(true); break;
     }
 }
 
 const std::string Good = "[settings]\nspeed=50\npixels=1\n";
 const std::string Resume = "[settings]\nspeed=50\npixels=1\nresume=1\n";
 const std::vector<Step> Started{{Ev::Created}, {Ev::Shown}, {Ev::FirstFrame}};
+const std::vector<Step> Scrolling{{Ev::Created}, {Ev::Shown}, {Ev::FirstFrame}, {Ev::Timer3}};
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
 
@@ -235,6 +238,23 @@ const Row Rows[] = {
      {{Ev::Created}, click(SaverControl::Picture)}, click(SaverControl::Picture), {}},
     {"a manual scroll stops the ticks and the picture invites a click", Good, {}, false,
      {{Ev::Created}, click(SaverControl::Picture)}, {Ev::Scroll, 0}, {"timer2 off 50", "picture cursor hand", "caption commentary"}},
+
+    // Nobody can see the window (covered, blanked, the output off).
+    {"unseen, the running ticks stop", Good, {}, false, Scrolling, {Ev::Unseen}, {"timer2 off 50"}},
+    {"seen again, the ticks go on", Good, {}, false, {Scrolling[0], Scrolling[1], Scrolling[2],
+     Scrolling[3], {Ev::Unseen}}, {Ev::Seen}, {"timer2 on 50"}},
+    {"a second unseen changes nothing", Good, {}, false, {{Ev::Created}, {Ev::Timer3}, {Ev::Unseen}}, {Ev::Unseen},
+     {}},
+    {"the resume delay ending unseen does not start the ticks", Good, {}, false,
+     {{Ev::Created}, {Ev::Shown}, {Ev::FirstFrame}, {Ev::Unseen}}, {Ev::Timer3}, {"timer3 off"}},
+    {"seen after the resume delay ended unseen, the ticks start", Good, {}, false,
+     {{Ev::Created}, {Ev::Shown}, {Ev::FirstFrame}, {Ev::Unseen}, {Ev::Timer3}}, {Ev::Seen}, {"timer2 on 50"}},
+    {"seen again after a manual scroll stopped the ticks, they stay stopped", Good, {}, false,
+     {{Ev::Created}, {Ev::Timer3}, {Ev::Unseen}, {Ev::Scroll, 0}}, {Ev::Seen}, {}},
+    {"a click on the picture while unseen starts no tick", Good, {}, false,
+     {{Ev::Created}, {Ev::Unseen}}, click(SaverControl::Picture), {}},
+    {"saved settings while unseen leave the ticks stopped", "[settings]\nspeed=10\npixels=1\n", {}, false,
+     {{Ev::Created}, {Ev::Timer3}, {Ev::Unseen}}, {Ev::SettingsSaved}, {"place", "layout 790"}},
 
     // The notes panel.
     {"opening the notes gives their text once, stops the ticks", Good, {}, false,

@@ -104,6 +104,39 @@ class Image:
         return {data[i:i + 3] for i in range(0, len(data), 3)}
 
 
+def picture_shift(before, after, width, height, most):
+    """How far to the left the picture moved from one shot of the viewport
+    (region bytes, width x height) to the next: the smallest shift, 0..most
+    pixels, that lines up ten rows of both two thirds down, below the pointer
+    left in the middle (a compositor's screenshot shows it); None when none does."""
+    row = 3 * width
+    rows = range(2 * height // 3, 2 * height // 3 + 10)
+    for shift in range(most + 1):
+        if all(after[y * row:y * row + row - 3 * shift] == before[y * row + 3 * shift:y * row + row] for y in rows):
+            return shift
+    return None
+
+
+def main_thread_switches(pid):
+    """Context switches of the process's main thread so far: it wakes for
+    every tick, and for nothing while nothing happens."""
+    with open(f"/proc/{pid}/task/{pid}/status") as f:
+        return sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+
+
+def wait_idle(proc, quiet=3.0, timeout=4 * WAIT):
+    """Waits until the program's main thread has slept through `quiet`
+    seconds: longer than a few of its ticks. True once it has, False when it
+    never did within timeout or the program ended."""
+    def slept():
+        if proc.poll() is not None:
+            return -1
+        before = main_thread_switches(proc.pid)
+        time.sleep(quiet)
+        return proc.poll() is None and main_thread_switches(proc.pid) == before
+    return wait_until(slept, timeout=timeout, step=0) is True
+
+
 class Display:
     """An Xvfb server of its own, on a display number the server picks itself
     (-displayfd): it skips numbers in use and reclaims the lock files that

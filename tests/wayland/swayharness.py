@@ -54,10 +54,11 @@ class SessionError(RuntimeError):
 class SwaySession:
     """A headless sway with two outputs and Xwayland; see the module's text."""
 
-    def __init__(self, tool_dir=None, outputs=OUTPUTS, extra_config=""):
+    def __init__(self, tool_dir=None, outputs=OUTPUTS, extra_config="", sway_args=()):
         self.tool_dir = tool_dir or os.environ.get("TAVREL_TEST_BIN", "")
         self.outputs_config = outputs
         self.extra_config = extra_config
+        self.sway_args = tuple(sway_args)   # e.g. ("-D", "noscanout") for the benchmarks
         self.folder = None
         self.proc = None
         self._helpers = []
@@ -122,7 +123,7 @@ class SwaySession:
             "WLR_HEADLESS_OUTPUTS": str(len(self.outputs_config)),
             "LANG": "C.UTF-8",
         }
-        cmd = ["sway", "-c", config]
+        cmd = ["sway", "-c", config, *self.sway_args]
         if as_root:
             cmd = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *cmd]
         self.log = open(os.path.join(self.folder, "sway.log"), "wb")
@@ -236,6 +237,20 @@ class SwaySession:
     def swaymsg(self, *args):
         r = subprocess.run(["swaymsg", "-s", self.swaysock, *args], capture_output=True, timeout=WAIT)
         return r.stdout.decode(errors="replace") if r.returncode == 0 else ""
+
+    def xwayland_pid(self):
+        """Xwayland's process, which sway starts when the first X client comes; None before."""
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    fields = f.read().rsplit(")", 1)
+                with open(f"/proc/{pid}/comm") as f:
+                    name = f.read().strip()
+            except OSError:
+                continue
+            if name == "Xwayland" and int(fields[1].split()[1]) == self.proc.pid:
+                return int(pid)
+        return None
 
     def outputs(self):
         """{name: (x, y, width, height)} of the active outputs, in the layout."""
