@@ -15,7 +15,7 @@ import subprocess
 import unittest
 
 from harness import SAVER_TITLE, WAIT, end_process, wait_until
-from idleagent import holds_flock
+from idleagent import IdleAgentCase, holds_flock, proc_strings
 from swayharness import SwayTestCase
 
 INSTALL_LABEL = (35 + 20, 232 + 6)     # inside "Click to install as current screensaver", client coordinates
@@ -53,42 +53,11 @@ class LockWatch:
         os.close(self.fd)
 
 
-def proc_strings(pid, name):
-    try:
-        with open(f"/proc/{pid}/{name}", "rb") as f:
-            return [s.decode(errors="replace") for s in f.read().split(b"\0") if s]
-    except OSError:
-        return []
-
-
 @unittest.skipUnless(shutil.which("swayidle") and shutil.which("desktop-file-validate"),
                      "swayidle (the user's own, and an earlier version's) or desktop-file-validate is missing")
-class InstallOnWayland(SwayTestCase):
-
-    def setUp(self):
-        super().setUp()
-        # Whatever the test's programs start (the daemon, the savers it starts)
-        # carries this test's HOME; ended by id when the test ends.
-        self.addCleanup(self.end_started_here)
-
-    def started_here(self, program=None):
-        """Pids of the processes carrying this test's HOME, of `program`
-        (the basename of argv[0]) when given."""
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            if f"HOME={self.home}" not in proc_strings(pid, "environ"):
-                continue
-            argv = proc_strings(pid, "cmdline")
-            if program is None or (argv and os.path.basename(argv[0]) == program):
-                found.append(int(pid))
-        return found
-
-    def end_started_here(self):
-        for pid in self.started_here():
-            try:
-                os.kill(pid, 9)
-            except ProcessLookupError:
-                pass
+class InstallOnWayland(IdleAgentCase, SwayTestCase):
+    """Whatever the test's programs start (the agent, the savers it starts)
+    carries this test's HOME and is ended by id when the test ends."""
 
     def open_dialog(self):
         """Starts the settings dialog and waits until it has the focus and is
@@ -118,7 +87,7 @@ class InstallOnWayland(SwayTestCase):
         x, y = dialog["content"][0] + label[0], dialog["content"][1] + label[1]
         self.sway.click(x, y)
 
-    def agents(self):
+    def agent_argvs(self):
         """{pid: argv} of the idle agents this test's dialog started."""
         return {pid: proc_strings(pid, "cmdline") for pid in self.started_here("tavrel-idle")}
 
@@ -154,7 +123,7 @@ class InstallOnWayland(SwayTestCase):
         # The agent is there once it holds its session's lock: a click before
         # that would start a second one, which would end at once.
         first = wait_until(lambda: (lambda a: a if entry_names_agent() and a and all(map(holds_flock, a))
-                                    else None)(self.agents()))
+                                    else None)(self.agent_argvs()))
         self.assertTrue(first, f"no entry or no agent: {self.stderr_of(dialog_proc)}")
         self.assertEqual(list(first.values()), [[agent]])
         self.assertTrue(wait_until(lambda: old.poll() is not None), "the old swayidle still runs")
@@ -172,7 +141,7 @@ class InstallOnWayland(SwayTestCase):
         with open(entry, "rb") as f:
             self.assertEqual(f.read(), written)
         self.assertEqual((os.stat(entry).st_ino, os.stat(entry).st_mtime_ns), (stat.st_ino, stat.st_mtime_ns))
-        self.assertEqual(self.agents(), first)
+        self.assertEqual(self.agent_argvs(), first)
         self.assertFalse(self.find_windows("Information"))
 
         # The open dialog holds the single-instance rule: it is closed first.
@@ -199,7 +168,7 @@ class InstallOnWayland(SwayTestCase):
         # The saver's windows (its covers on the other outputs too) are all of the first one.
         self.assertEqual({w["pid"] for w in self.find_windows(SAVER_TITLE)}, {saver["pid"]})
         self.assertTrue(os.path.exists(f"/proc/{saver['pid']}"))
-        self.assertEqual(self.agents(), first)
+        self.assertEqual(self.agent_argvs(), first)
         # The agent and the savers write on the dialog's error output.
         self.assertNotIn("uid=", self.stderr_of(dialog_proc), "a shell read the folder name")
         # The user's own swayidle still runs.
@@ -209,7 +178,7 @@ class InstallOnWayland(SwayTestCase):
         # agent: nothing is left running.
         self.sway.proc.terminate()
         self.sway.proc.wait(timeout=WAIT)
-        self.assertTrue(wait_until(lambda: not self.agents()), f"the agent outlived sway: {self.agents()}")
+        self.assertTrue(wait_until(lambda: not self.agent_argvs()), f"the agent outlived sway: {self.agent_argvs()}")
 
     def test_without_idle_notification_says_so_and_writes_nothing(self):
         self.private_program()
@@ -234,7 +203,7 @@ class InstallOnWayland(SwayTestCase):
                 self.assertEqual(box["pid"], dialog_proc.pid)
                 self.assertFalse(os.path.exists(os.path.join(self.config, "autostart")))
                 self.assertFalse(os.path.exists(os.path.join(self.home, ".xscreensaver")))
-                self.assertEqual(self.agents(), {})
+                self.assertEqual(self.agent_argvs(), {})
                 self.assertTrue(wait_until(lambda: (self.focus() or {}).get("name") == "Information"))
                 self.key("Return")
                 self.assertTrue(wait_until(lambda: not self.find_windows("Information")), "the box stayed")
