@@ -18,7 +18,7 @@ import subprocess
 import tempfile
 import time
 
-from harness import WAIT, end_process, wait_until
+from harness import WAIT, end_process, wait_until, written
 
 
 class SessionError(RuntimeError):
@@ -92,12 +92,10 @@ class Shield:
             raise SessionError(f"the shield stand-in did not start: {self.errors()}")
 
     def output(self):
-        self.out.seek(0)
-        return self.out.read().decode(errors="replace")
+        return written(self.out)
 
     def errors(self):
-        self.err.seek(0)
-        return self.err.read().decode(errors="replace")
+        return written(self.err)
 
     def send(self, line):
         """Emits ActiveChanged: line is "gnome true", "freedesktop true", ...;

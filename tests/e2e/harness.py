@@ -22,6 +22,20 @@ PROGRAM = "Tavrel.scr"
 PROGRAM_FILES = ("Tavrel.scr", "tavrel-idle", "tavrela.jpg", "tavrelb.jpg", "tavrel.png")
 SAVER_TITLE = "The Tavrel Veredidu"
 
+
+def written(file):
+    """All that a process has written so far to `file`, the file it was given
+    as its output. Read at offsets, never by seeking: the process writes
+    through the same open file, whose offset a seek would move back under its
+    next write (which would then overwrite what it wrote first)."""
+    chunks, offset = [], 0
+    while True:
+        chunk = os.pread(file.fileno(), 1 << 16, offset)
+        if not chunk:
+            return b"".join(chunks).decode(errors="replace")
+        chunks.append(chunk)
+        offset += len(chunk)
+
 MAROON = (128, 0, 0)
 
 # The frame on a 1024 x 768 screen (fixed size): Panel1 at 117,156, 790 x 455;
@@ -286,12 +300,10 @@ class E2ETestCase(unittest.TestCase):
             end_process(proc)
 
     def stderr_of(self, proc):
-        proc.err.seek(0)
-        return proc.err.read().decode(errors="replace")
+        return written(proc.err)
 
     def stdout_of(self, proc):
-        proc.out.seek(0)
-        return proc.out.read().decode(errors="replace")
+        return written(proc.out)
 
     def wait_exit(self, proc, timeout=WAIT):
         """The exit code, failing the test if the process is still running."""

@@ -10,7 +10,7 @@ import signal
 import subprocess
 import unittest
 
-from harness import MAROON, PANEL1, PANEL4, E2ETestCase, end_process, wait_until
+from harness import MAROON, PANEL1, PANEL4, E2ETestCase, end_process, wait_until, written
 
 NOBODY = 65534     # xscreensaver refuses to run as root
 MODE_NAME = "Tavrel Veredidu Scroller"
@@ -208,8 +208,7 @@ class XScreenSaverInstall(E2ETestCase):
 
     def why(self):
         self.log.flush()
-        self.log.seek(0)
-        return self.log.read()[-2000:].decode(errors="replace")
+        return written(self.log)[-2000:]
 
     def command(self, *args):
         return subprocess.run(["xscreensaver-command", *args], env=self.env, capture_output=True,

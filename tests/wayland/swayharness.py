@@ -39,7 +39,7 @@ import subprocess
 import tempfile
 
 from desktopsession import Lines as _Lines, end_processes_with_runtime
-from harness import WAIT, E2ETestCase, Image, end_process, wait_until, wait_window_of
+from harness import WAIT, E2ETestCase, Image, end_process, wait_until, wait_window_of, written
 
 HEADLESS1, HEADLESS2 = "HEADLESS-1", "HEADLESS-2"
 # Name, mode and place of each output in the layout.
@@ -210,8 +210,7 @@ class SwaySession:
 
     @staticmethod
     def _helper_err(proc):
-        proc.err_file.seek(0)
-        return proc.err_file.read().decode(errors="replace")
+        return written(proc.err_file)
 
     def sway_log(self):
         try:
