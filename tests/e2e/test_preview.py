@@ -27,9 +27,10 @@ class Preview(E2ETestCase):
                 self.write_position("1234")
                 host, host_id = self.start_host(320, 200)
                 proc, child = self.embed(host_id)
-                geometry = self.x("xwininfo", "-id", str(child))
-                self.assertIn("Width: 320", geometry)
-                self.assertIn("Height: 200", geometry)
+                # The child may be seen before it takes the host's size.
+                sized = wait_until(lambda: (lambda g: "Width: 320" in g and "Height: 200" in g)(
+                    self.x("xwininfo", "-id", str(child))))
+                self.assertTrue(sized, self.x("xwininfo", "-id", str(child)))
                 # The still picture covers the host (the frame lies outside it on a 1024 x 768 screen).
                 self.wait_picture((0, 0, 320, 200))
                 # A second start while the preview runs is refused.
