@@ -11,37 +11,33 @@
 
 namespace tavrel {
 
-namespace {
-
-// Whether XDG_CURRENT_DESKTOP (a colon-separated list) names `desktop`.
-bool desktopIs(const std::string &desktop)
+bool currentDesktopIs(const char *desktop)
 {
     const char *env = std::getenv("XDG_CURRENT_DESKTOP");
-    std::string list = env ? env : "";
-    for (char &c : list)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string list = env ? env : "", wanted = desktop;
+    for (std::string *s : {&list, &wanted})
+        for (char &c : *s)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t end = list.find(':', start);
         if (end == std::string::npos)
             end = list.size();
-        if (list.compare(start, end - start, desktop) == 0)
+        if (list.compare(start, end - start, wanted) == 0)
             return true;
         start = end + 1;
     }
     return false;
 }
 
-} // namespace
-
 std::optional<int> desktopBlankDelay()
 {
-    if (desktopIs("GNOME")) {
+    if (currentDesktopIs("GNOME")) {
         const std::optional<std::string> out =
             runAndCapture({"gsettings", "get", "org.gnome.desktop.session", "idle-delay"}, 3000);
         return out ? gnomeIdleDelayFromGsettings(*out) : std::nullopt;
     }
-    if (desktopIs("KDE")) {
+    if (currentDesktopIs("KDE")) {
         std::optional<std::string> text;
         try {
             text = readRegularFile(configDir() + "/kscreenlockerrc", 1024 * 1024);

@@ -2,8 +2,15 @@
 // The desktop's own idle times, beside the saver's. POSIX: desktopidle.cpp;
 // Windows: win32/desktopidle.cpp.
 #include <optional>
+#include <string>
 
 namespace tavrel {
+
+#ifndef _WIN32
+// Whether XDG_CURRENT_DESKTOP (a colon-separated list) names `desktop`, in any
+// letter case ("GNOME", "KDE", "MATE", "XFCE").
+bool currentDesktopIs(const char *desktop);
+#endif
 
 // The delay after which the desktop blanks or locks the screen by itself, in
 // seconds (0: never); nothing where it is not known. POSIX: GNOME's

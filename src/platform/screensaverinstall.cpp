@@ -5,6 +5,7 @@
 #include "core/xscreensaverconfig.h"
 #include "platform/posixfiles.h"
 #include "platform/paths.h"
+#include "platform/desktopidle.h"
 #include "platform/instanceguard.h"
 #include "platform/process.h"
 #include "platform/sessionbus.h"
@@ -13,7 +14,6 @@
 #include <QDBusMessage>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -131,25 +131,6 @@ bool sameDisplay(const ProcessSeen &p)
     return !display || ownEnv("DISPLAY").empty() || *display == ownEnv("DISPLAY");
 }
 
-// The desktop says it is MATE or Xfce (XDG_CURRENT_DESKTOP is a colon-separated list).
-bool mateOrXfceDesktop()
-{
-    std::string desktops = ownEnv("XDG_CURRENT_DESKTOP");
-    for (char &c : desktops)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::size_t start = 0;
-    while (start <= desktops.size()) {
-        std::size_t end = desktops.find(':', start);
-        if (end == std::string::npos)
-            end = desktops.size();
-        const std::string one = desktops.substr(start, end - start);
-        if (one == "MATE" || one == "XFCE")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // The idle sources the agent could use in this session.
 IdleSourcesOffered offeredIdleSources(bool wayland)
 {
@@ -237,7 +218,7 @@ InstallOutcome installScreenSaver(const std::string &scrPath)
     if (!session.wayland) {
         const auto daemons = processesNamed({"xscreensaver", "mate-screensaver", "xfce4-screensaver"});
         session.x11SaverDaemonRuns = std::any_of(daemons.begin(), daemons.end(), sameDisplay);
-        session.mateOrXfceDesktop = mateOrXfceDesktop();
+        session.mateOrXfceDesktop = currentDesktopIs("MATE") || currentDesktopIs("XFCE");
     }
     if (session.wayland || (!session.x11SaverDaemonRuns && !session.mateOrXfceDesktop))
         session.idle = offeredIdleSources(session.wayland);

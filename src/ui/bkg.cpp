@@ -538,7 +538,6 @@ bool TSaverForm::eventFilter(QObject *watched, QEvent *event) {
         }
         // Queued: the exposure paints and shows the frame first.
         QMetaObject::invokeMethod(this, [this] { m_controller->firstFrame(); }, Qt::QueuedConnection);
-
     }
     return QWidget::eventFilter(watched, event);
 }
